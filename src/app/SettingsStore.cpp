@@ -1,0 +1,125 @@
+#include "SettingsStore.h"
+
+#include "ErrorReport.h"
+#include "platform/Settings.h"
+
+#include <QHash>
+
+#include <cmath>
+
+QString Key::defaultFor(const QString& key)
+{
+    static const QHash<QString, QString> defaults{
+        {StartStopState, QStringLiteral("On")},
+        {WindowsStartup, QStringLiteral("Off")},
+        {Minimized, QStringLiteral("Off")},
+        {Check1, QStringLiteral("1")},
+        {Weekly, QStringLiteral("Monday")},
+        {Text1, QStringLiteral("0")},
+        {Text2, QStringLiteral("30")},
+        {Text3, QStringLiteral("0")},
+        {Option1, QStringLiteral("0")},
+        {Option2, QStringLiteral("0")},
+        {Option3, QStringLiteral("1")},
+        {Extension, QStringLiteral("jpg")},
+    };
+    return defaults.value(key);
+}
+
+SettingsStore::SettingsStore(Settings& settings, ErrorReport& errors)
+    : m_settings(settings), m_errors(errors)
+{}
+
+QString SettingsStore::GetSetting(const QString& key)
+{
+    return GetSetting(key, Key::defaultFor(key));
+}
+
+QString SettingsStore::GetSetting(const QString& key, const QString& defaultValue)
+{
+    const std::optional<QString> stored = m_settings.read(key);
+    if (m_settings.lastStatus() != Settings::Status::Ok)
+        complain(static_cast<int>(m_settings.lastStatus()), "Main.GetSetting");
+    return stored ? *stored : defaultValue;
+}
+
+void SettingsStore::SaveSetting(const QString& key, const QString& value)
+{
+    const Settings::Status status = m_settings.write(key, value);
+    if (status != Settings::Status::Ok)
+        complain(static_cast<int>(status), "Main.SaveSetting");
+}
+
+void SettingsStore::complain(int status, const char* procedure)
+{
+    const int bit = 1 << status;
+    if (m_complainedAbout & bit)
+        return;
+    m_complainedAbout |= bit;
+    m_errors.report(locationIn(procedure), 1,
+                    m_settings.describe(static_cast<Settings::Status>(status)));
+}
+
+namespace ListText {
+
+QString joinFiles(const QStringList& paths)
+{
+    return paths.join(FileSeparator);
+}
+
+QStringList splitFiles(const QString& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    return stored.split(FileSeparator, Qt::SkipEmptyParts);
+}
+
+QString joinFolders(const QStringList& paths)
+{
+    return paths.join(FolderSeparator);
+}
+
+QStringList splitFolders(const QString& stored)
+{
+    QStringList folders;
+    if (stored.isEmpty())
+        return folders;
+    const QStringList pieces = stored.split(FolderSeparator);
+    for (const QString& piece : pieces) {
+        if (!piece.trimmed().isEmpty())
+            folders.append(piece); // kept untrimmed
+    }
+    return folders;
+}
+
+} // namespace ListText
+
+namespace StoredValue {
+
+std::optional<bool> toBool(const QString& text)
+{
+    const QString word = text.trimmed();
+    if (word.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (word.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double number = word.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number != 0.0;
+}
+
+std::optional<int> toInt16(const QString& text)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(number))
+        return std::nullopt;
+    const double rounded = std::nearbyint(number);
+    if (rounded < -32768.0 || rounded > 32767.0)
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+} // namespace StoredValue

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Windows attribute bits, which the collection logic compares as whole values.
+namespace Attr {
+inline constexpr int ReadOnly = 1;
+inline constexpr int Hidden = 2;
+inline constexpr int System = 4;
+inline constexpr int Directory = 16;
+inline constexpr int Archive = 32;
+inline constexpr int ReparsePoint = 1024;
+} // namespace Attr
+
+// One entry of a folder as a single read of that folder reports it.
+struct FolderEntry
+{
+    enum class Kind { File, Folder, Other };
+    QString name;
+    Kind kind = Kind::Other; // what the entry is, links followed
+    bool hidden = false;     // carries Attr::Hidden
+    bool link = false;       // carries Attr::ReparsePoint
+    bool nameValid = true;   // false when the on-disk name is not valid in the file-name encoding
+    bool loopsBack = false;  // a link to the folder holding it or to one of that folder's ancestors
+};
+
+struct FolderListing
+{
+    // 0 when the folder was read; 70 permission denied; 76 path not found; other codes otherwise.
+    int error = 0;
+    std::vector<FolderEntry> entries; // in the order the platform lists them
+};
+
+class FileSystem
+{
+public:
+    virtual ~FileSystem() = default;
+
+    // The path's attribute value in the Windows bit values, or nothing when it cannot be read.
+    virtual std::optional<int> attributes(const QString& path) = 0;
+    // Every entry of one folder, read once.
+    virtual FolderListing listFolder(const QString& folder) = 0;
+    // True when path can be opened as an existing file (not a folder).
+    virtual bool fileReallyExists(const QString& path) = 0;
+    // True when the date and time of the file or folder can be read.
+    virtual bool pathExists(const QString& path) = 0;
+};

@@ -1,0 +1,33 @@
+#include "Wildcard.h"
+
+namespace {
+bool same(QChar a, QChar b)
+{
+    return a == b || a.toCaseFolded() == b.toCaseFolded();
+}
+} // namespace
+
+bool wildcardMatch(const QString& pattern, const QString& name)
+{
+    if (pattern == QStringLiteral("*.*") || pattern == QStringLiteral("*"))
+        return true;
+    // Iterative matcher with one backtrack point: linear for the patterns we see.
+    qsizetype p = 0, n = 0, star = -1, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || same(pattern[p], name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            star = p++;
+            resume = n;
+        } else if (star >= 0) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Case-insensitive wildcard matching of file names: "*" any run, "?" one character,
+// and "*.*" every name, dot or not.
+bool wildcardMatch(const QString& pattern, const QString& name);

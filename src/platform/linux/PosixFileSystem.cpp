@@ -1,0 +1,155 @@
+#include "PosixFileSystem.h"
+
+#include <QFile>
+#include <QUtf8StringView>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+bool nameIsHidden(const QByteArray& path)
+{
+    QByteArray trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith('/'))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    const QByteArray name = slash < 0 ? trimmed : trimmed.mid(slash + 1);
+    return name.startsWith('.') && name != "." && name != "..";
+}
+
+int listingError(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return 70; // permission denied
+    case ENOENT:
+    case ENOTDIR:
+        return 76; // path not found
+    default:
+        return 75; // path/file access error
+    }
+}
+
+QByteArray realPath(const QByteArray& path)
+{
+    char resolved[PATH_MAX];
+    if (!::realpath(path.constData(), resolved))
+        return {};
+    return QByteArray(resolved);
+}
+
+// True when target is folder itself or one of its ancestors.
+bool isSelfOrAncestor(const QByteArray& target, const QByteArray& folder)
+{
+    if (target.isEmpty() || folder.isEmpty())
+        return false;
+    if (target == "/" || target == folder)
+        return true;
+    return folder.startsWith(QByteArray(target + '/'));
+}
+
+} // namespace
+
+std::optional<int> PosixFileSystem::attributes(const QString& path)
+{
+    const QByteArray native = encoded(path);
+    struct stat st {};
+    if (native.isEmpty() || ::lstat(native.constData(), &st) != 0)
+        return std::nullopt;
+    int value = 0;
+    if (S_ISLNK(st.st_mode)) {
+        value |= Attr::ReparsePoint;
+        struct stat target {};
+        if (::stat(native.constData(), &target) == 0)
+            st = target;
+    }
+    value |= S_ISDIR(st.st_mode) ? Attr::Directory : Attr::Archive;
+    if (nameIsHidden(native))
+        value |= Attr::Hidden;
+    if (::access(native.constData(), W_OK) != 0)
+        value |= Attr::ReadOnly;
+    return value;
+}
+
+FolderListing PosixFileSystem::listFolder(const QString& folder)
+{
+    FolderListing listing;
+    QByteArray native = encoded(folder);
+    if (native.isEmpty()) {
+        listing.error = 76;
+        return listing;
+    }
+    DIR* dir = ::opendir(native.constData());
+    if (!dir) {
+        listing.error = listingError(errno);
+        return listing;
+    }
+    const int fd = ::dirfd(dir);
+    QByteArray folderReal; // resolved on the first link to a folder
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        const size_t length = std::strlen(name);
+        FolderEntry out;
+        const QUtf8StringView utf8(name, static_cast<qsizetype>(length));
+        out.nameValid = utf8.isValidUtf8();
+        out.name = QString::fromUtf8(name, static_cast<qsizetype>(length));
+        out.hidden = name[0] == '.';
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+        }
+        out.link = type == DT_LNK;
+        if (type == DT_DIR) {
+            out.kind = FolderEntry::Kind::Folder;
+        } else if (type == DT_LNK) {
+            struct stat st {};
+            if (::fstatat(fd, name, &st, 0) == 0)
+                out.kind = S_ISDIR(st.st_mode) ? FolderEntry::Kind::Folder : FolderEntry::Kind::File;
+            if (out.kind == FolderEntry::Kind::Folder) {
+                if (folderReal.isEmpty())
+                    folderReal = realPath(native);
+                QByteArray linkPath = native;
+                if (!linkPath.endsWith('/'))
+                    linkPath += '/';
+                out.loopsBack = isSelfOrAncestor(realPath(QByteArray(linkPath + name)), folderReal);
+            }
+        } else if (type != DT_UNKNOWN) {
+            out.kind = FolderEntry::Kind::File;
+        }
+        listing.entries.push_back(std::move(out));
+    }
+    ::closedir(dir);
+    return listing;
+}
+
+bool PosixFileSystem::fileReallyExists(const QString& path)
+{
+    const QByteArray native = encoded(path);
+    struct stat st {};
+    return !native.isEmpty() && ::stat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool PosixFileSystem::pathExists(const QString& path)
+{
+    const QByteArray native = encoded(path);
+    struct stat st {};
+    return !native.isEmpty() && ::stat(native.constData(), &st) == 0;
+}

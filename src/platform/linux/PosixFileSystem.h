@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+// The file system through POSIX calls: one readdir pass per folder, stat only where needed.
+class PosixFileSystem final : public FileSystem
+{
+public:
+    std::optional<int> attributes(const QString& path) override;
+    FolderListing listFolder(const QString& folder) override;
+    bool fileReallyExists(const QString& path) override;
+    bool pathExists(const QString& path) override;
+};

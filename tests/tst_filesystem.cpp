@@ -1,0 +1,192 @@
+#include "platform/FileSystem.h"
+#include "platform/Wildcard.h"
+#include "platform/linux/PosixFileSystem.h"
+
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+void touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+const FolderEntry* find(const FolderListing& listing, const QString& name)
+{
+    for (const FolderEntry& entry : listing.entries) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+} // namespace
+
+class TestFileSystem : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    PosixFileSystem m_fs;
+    QString at(const QString& relative) const { return m_dir.filePath(relative); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QDir root(m_dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("sub/deeper")));
+        QVERIFY(root.mkpath(QStringLiteral(".hiddenfolder")));
+        touch(at(QStringLiteral("plain.jpg")));
+        touch(at(QStringLiteral(".dotfile.jpg")));
+        QVERIFY(QFile::link(at(QStringLiteral("plain.jpg")), at(QStringLiteral("link.jpg"))));
+        QVERIFY(QFile::link(at(QStringLiteral("sub")), at(QStringLiteral("sublink"))));
+        QVERIFY(QFile::link(m_dir.path(), at(QStringLiteral("sub/up"))));
+        QVERIFY(QFile::link(at(QStringLiteral("sub")), at(QStringLiteral("sub/self"))));
+        QVERIFY(QFile::link(at(QStringLiteral("sub/deeper")), at(QStringLiteral("sub/down"))));
+        QVERIFY(QFile::link(at(QStringLiteral("missing")), at(QStringLiteral("dangling.jpg"))));
+    }
+
+    void attributesUseTheWindowsBits_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("writable file") << "plain.jpg" << 32;
+        QTest::newRow("writable dot-file") << ".dotfile.jpg" << 34;
+        QTest::newRow("folder") << "sub" << 16;
+        QTest::newRow("folder with a trailing separator") << "sub/" << 16;
+        QTest::newRow("hidden folder") << ".hiddenfolder" << 18;
+        QTest::newRow("link to a file") << "link.jpg" << 1056;
+        QTest::newRow("link to a folder") << "sublink" << 1040;
+    }
+    void attributesUseTheWindowsBits()
+    {
+        QFETCH(QString, relative);
+        QFETCH(int, expected);
+        QCOMPARE(m_fs.attributes(at(relative)), std::optional<int>(expected));
+    }
+
+    void readOnlyIsWhatTheUserMayNotWrite()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write every file, so nothing reads as read-only here");
+        const QString file = at(QStringLiteral(".readonly.jpg"));
+        touch(file);
+        QFile::setPermissions(file, QFileDevice::ReadOwner);
+        QCOMPARE(m_fs.attributes(file), std::optional<int>(35));
+    }
+
+    void missingPathsHaveNoAttributes()
+    {
+        QCOMPARE(m_fs.attributes(at(QStringLiteral("nothing-here"))), std::nullopt);
+        QCOMPARE(m_fs.attributes(QString()), std::nullopt);
+    }
+
+    void existenceTests_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("pathExists");
+        QTest::newRow("file") << "plain.jpg" << true << true;
+        QTest::newRow("folder") << "sub" << false << true;
+        QTest::newRow("link to file") << "link.jpg" << true << true;
+        QTest::newRow("dangling link") << "dangling.jpg" << false << false;
+        QTest::newRow("missing") << "nothing-here" << false << false;
+    }
+    void existenceTests()
+    {
+        QFETCH(QString, relative);
+        QFETCH(bool, fileExists);
+        QFETCH(bool, pathExists);
+        QCOMPARE(m_fs.fileReallyExists(at(relative)), fileExists);
+        QCOMPARE(m_fs.pathExists(at(relative)), pathExists);
+    }
+
+    void listingReportsKindsAndLinks()
+    {
+        const FolderListing listing = m_fs.listFolder(m_dir.path() + QLatin1Char('/'));
+        QCOMPARE(listing.error, 0);
+        QVERIFY(!find(listing, QStringLiteral(".")));
+        QVERIFY(!find(listing, QStringLiteral("..")));
+        QCOMPARE(find(listing, QStringLiteral("plain.jpg"))->kind, FolderEntry::Kind::File);
+        QVERIFY(find(listing, QStringLiteral(".dotfile.jpg"))->hidden);
+        QCOMPARE(find(listing, QStringLiteral("sub"))->kind, FolderEntry::Kind::Folder);
+        const FolderEntry* sublink = find(listing, QStringLiteral("sublink"));
+        QVERIFY(sublink->link);
+        QCOMPARE(sublink->kind, FolderEntry::Kind::Folder);
+        QVERIFY(!sublink->loopsBack);
+        QCOMPARE(find(listing, QStringLiteral("dangling.jpg"))->kind, FolderEntry::Kind::Other);
+    }
+
+    void linksBackToAnAncestorAreMarked_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("loops");
+        QTest::newRow("to the parent's parent") << "up" << true;
+        QTest::newRow("to its own folder") << "self" << true;
+        QTest::newRow("down into a subfolder") << "down" << false;
+    }
+    void linksBackToAnAncestorAreMarked()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, loops);
+        const FolderListing listing = m_fs.listFolder(at(QStringLiteral("sub")));
+        const FolderEntry* entry = find(listing, name);
+        QVERIFY(entry);
+        QCOMPARE(entry->loopsBack, loops);
+    }
+
+    void namesThatAreNotUtf8AreMarked()
+    {
+        const QByteArray folder = QFile::encodeName(at(QStringLiteral("sub/deeper")));
+        const QByteArray bad = folder + "/caf\xe9.jpg"; // Latin-1 é
+        const int fd = ::open(bad.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const FolderListing listing = m_fs.listFolder(at(QStringLiteral("sub/deeper")));
+        QCOMPARE(listing.entries.size(), std::size_t(1));
+        QVERIFY(!listing.entries.front().nameValid);
+    }
+
+    void listingErrors()
+    {
+        QCOMPARE(m_fs.listFolder(at(QStringLiteral("nothing-here"))).error, 76);
+        QCOMPARE(m_fs.listFolder(at(QStringLiteral("plain.jpg"))).error, 76);
+        if (::geteuid() != 0) {
+            const QString closed = at(QStringLiteral("closed"));
+            QDir().mkdir(closed);
+            QFile::setPermissions(closed, QFileDevice::Permissions());
+            QCOMPARE(m_fs.listFolder(closed).error, 70);
+        }
+    }
+
+    void wildcards_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("extension") << "*.jpg" << "a.jpg" << true;
+        QTest::newRow("upper-case extension") << "*.jpg" << "IMG_001.JPG" << true;
+        QTest::newRow("mixed case") << "*.JpEg" << "x.jPeG" << true;
+        QTest::newRow("other extension") << "*.jpg" << "a.jpeg" << false;
+        QTest::newRow("double extension") << "*.jpg" << "a.png.jpg" << true;
+        QTest::newRow("all, no dot") << "*.*" << "README" << true;
+        QTest::newRow("question mark") << "?.gif" << "a.gif" << true;
+        QTest::newRow("question mark needs one") << "?.gif" << ".gif" << false;
+        QTest::newRow("leading dot answer") << "*..jpg" << "a.jpg" << false;
+        QTest::newRow("two extensions") << "*.jpg;png" << "a.jpg" << false;
+        QTest::newRow("non-ASCII case") << "*.jpg" << "ÄBC.JPG" << true;
+        QTest::newRow("non-ASCII folded") << "ä*.jpg" << "Äpfel.jpg" << true;
+    }
+    void wildcards()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, name);
+        QFETCH(bool, matches);
+        QCOMPARE(wildcardMatch(pattern, name), matches);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileSystem)
+#include "tst_filesystem.moc"

@@ -1,0 +1,135 @@
+#include "Fakes.h"
+#include "app/Form1.h"
+#include "ui_Form1.h"
+
+#include <QtTest>
+
+// The main window as designed: every control at its place, with its caption.
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+
+    FakeServices m_fakes;
+    std::unique_ptr<Form1> m_form;
+
+private Q_SLOTS:
+    void initTestCase() { m_form = std::make_unique<Form1>(m_fakes.services); }
+
+    void controlsAtTheirDesignedPlaces_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("twips");
+        auto row = [](const char* name, const char* parent, const char* caption, int l, int t, int w, int h) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
+                                << QString::fromLatin1(caption) << QRect(l, t, w, h);
+        };
+        row("Frame2", "Form1", "On. Next change will occur in:", 120, 120, 7800, 840);
+        row("ProgressBar1", "Frame2", "", 240, 285, 7320, 405);
+        row("ListView1", "Form1", "", 120, 1080, 6840, 2535);
+        row("PushButton1", "Form1", "Move Up", 7080, 1080, 840, 1200);
+        row("PushButton5", "Form1", "Move Down", 7080, 2400, 840, 1200);
+        row("PushButton9", "Form1", "Add Image File(s)", 120, 3690, 3840, 405);
+        row("PushButton7", "Form1", "Add All Image File(s) In Folder", 4080, 3690, 3840, 405);
+        row("PushButton3", "Form1", "Clear List", 120, 4200, 3840, 405);
+        row("PushButton8", "Form1", "Load Sample/Example Files", 4080, 4200, 3840, 405);
+        row("PushButton6", "Form1", "Help", 120, 4710, 3840, 405);
+        row("PushButton10", "Form1", "Set Desktop To Blank Image", 4080, 4710, 3840, 405);
+        row("Frame3", "Form1", "Startup Option", 120, 5160, 7800, 720);
+        row("Check3", "Frame3", "Load this software on Windows startup", 240, 300, 3690, 285);
+        row("Check8", "Frame3", "Start in system tray", 4320, 300, 1980, 285);
+        row("ListView5", "Form1", "", 8040, 120, 7800, 2115);
+        row("PushButton15", "Form1", "Add Folder(s)", 8040, 2340, 3840, 405);
+        row("PushButton21", "Form1", "Add All Subfolders In Folder", 12000, 2340, 3840, 405);
+        row("Frame4", "Form1", "Switch Schedule", 8040, 2820, 7800, 1770);
+        row("Option3", "Frame4", "Switch every:", 240, 345, 1455, 255);
+        row("Text1", "Frame4", "", 1800, 300, 720, 345);
+        row("Text2", "Frame4", "", 3480, 300, 720, 345);
+        row("Text3", "Frame4", "", 5280, 300, 720, 345);
+        row("Option2", "Frame4", "Daily:", 240, 795, 825, 255);
+        row("dtpWeekly", "Frame4", "", 1800, 750, 5655, 405);
+        row("Option1", "Frame4", " Weekly:", 240, 1300, 1185, 255);
+        row("cboWeekly", "Frame4", "", 1800, 1255, 5655, 345);
+        row("Frame1", "Form1", "Random Option", 8040, 4635, 7800, 720);
+        row("Check1", "Frame1", "Show wallpaper in random order", 240, 300, 3690, 285);
+        row("PushButton4", "Form1", "Turn On", 8040, 5470, 3840, 405);
+        row("PushButton2", "Form1", "Change Background Now (Test)", 12000, 5470, 3840, 405);
+    }
+    void controlsAtTheirDesignedPlaces()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QString, caption);
+        QFETCH(QRect, twips);
+        auto* widget = m_form->findChild<QWidget*>(name);
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+        const QRect pixels(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
+                           qRound(twips.width() / 15.0), qRound(twips.height() / 15.0));
+        QCOMPARE(widget->geometry(), pixels);
+        QString shown;
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            shown = box->title();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown = button->text();
+        QCOMPARE(shown, caption);
+    }
+
+    void labelsOfTheIntervalBoxes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("leftTwips");
+        QTest::newRow("hours") << "Label1" << "hour/s" << 2640;
+        QTest::newRow("minutes") << "Label2" << "minute/s" << 4320;
+        QTest::newRow("seconds") << "Label3" << "second/s" << 6120;
+    }
+    void labelsOfTheIntervalBoxes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(int, leftTwips);
+        auto* label = m_form->findChild<QLabel*>(name);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->x(), leftTwips / 15);
+        QCOMPARE(label->y(), 345 / 15);
+        QCOMPARE(label->height(), 255 / 15);
+    }
+
+    void designValues()
+    {
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Pictavo"));
+        QCOMPARE(m_form->minimumSize(), QSize(1064, 399));
+        QCOMPARE(m_form->maximumSize(), QSize(1064, 399));
+        QCOMPARE(m_form->Timer1.interval(), 0);
+        QVERIFY(!m_form->Timer1.isActive());
+        QStringList days;
+        for (int i = 0; i < m_form->ui->cboWeekly->count(); ++i)
+            days << m_form->ui->cboWeekly->itemText(i);
+        QCOMPARE(days, (QStringList{QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+                                    QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                                    QStringLiteral("Saturday")}));
+        QCOMPARE(m_form->ui->dtpWeekly->displayFormat(), QStringLiteral("hh:mm:ss AP"));
+        // The playlist is a list of strings with no widget at all.
+        QVERIFY(!m_form->findChild<QWidget*>(QStringLiteral("ListView3")));
+        QCOMPARE(m_form->ListView3.count(), 0);
+        QCOMPARE(m_form->ui->ListView1->headerItem()->text(0), QStringLiteral("Image File(s)"));
+        QCOMPARE(m_form->ui->ListView1->columnWidth(0), 6500 / 15);
+        QCOMPARE(m_form->ui->ListView5->headerItem()->text(0), QStringLiteral("Image Folder(s)"));
+    }
+
+    void everyControlFitsInsideTheWindow()
+    {
+        const QRect client(QPoint(0, 0), m_form->size());
+        const QList<QWidget*> all = m_form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* widget : all) {
+            if (!widget->isWindow())
+                QVERIFY2(client.contains(widget->geometry()), qPrintable(widget->objectName()));
+        }
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,282 @@
+#include "app/ErrorReport.h"
+#include "app/SettingsStore.h"
+#include "FakeDialogs.h"
+#include "platform/linux/IniSettings.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+}
+
+// One store over a real INI file.
+struct Store
+{
+    explicit Store(const QString& path) : ini(path), errors(dialogs), store(ini, errors) {}
+    IniSettings ini;
+    FakeDialogs dialogs;
+    ErrorReport errors;
+    SettingsStore store;
+};
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.filePath(QStringLiteral("Trelvane.ini")); }
+
+private Q_SLOTS:
+    void cleanup() { QFile::remove(path()); }
+
+    void defaultsOfAnEmptyStore_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Snapshot") << Key::Snapshot << QString();
+        QTest::newRow("StartStopState") << Key::StartStopState << QStringLiteral("On");
+        QTest::newRow("Windows Startup") << Key::WindowsStartup << QStringLiteral("Off");
+        QTest::newRow("Minimized") << Key::Minimized << QStringLiteral("Off");
+        QTest::newRow("Image Files") << Key::ImageFiles << QString();
+        QTest::newRow("Listview5") << Key::Listview5 << QString();
+        QTest::newRow("Check1") << Key::Check1 << QStringLiteral("1");
+        QTest::newRow("Weekly") << Key::Weekly << QStringLiteral("Monday");
+        QTest::newRow("Text1") << Key::Text1 << QStringLiteral("0");
+        QTest::newRow("Text2") << Key::Text2 << QStringLiteral("30");
+        QTest::newRow("Text3") << Key::Text3 << QStringLiteral("0");
+        QTest::newRow("Option1") << Key::Option1 << QStringLiteral("0");
+        QTest::newRow("Option2") << Key::Option2 << QStringLiteral("0");
+        QTest::newRow("Option3") << Key::Option3 << QStringLiteral("1");
+        QTest::newRow("Extension") << Key::Extension << QStringLiteral("jpg");
+        QTest::newRow("LastFolder") << Key::LastFolder << QString();
+        QTest::newRow("LastFolderDot") << Key::LastFolderDot << QString();
+    }
+    void defaultsOfAnEmptyStore()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        Store s(path());
+        QCOMPARE(s.store.GetSetting(key), expected);
+        QVERIFY2(!QFile::exists(path()), "reading must not create the file");
+        QCOMPARE(s.dialogs.asked.size(), 0);
+    }
+
+    void everyWriteReachesTheFileAtOnce()
+    {
+        Store s(path());
+        s.store.SaveSetting(Key::StartStopState, QStringLiteral("Off"));
+        s.store.SaveSetting(Key::WindowsStartup, QStringLiteral("On"));
+        const QByteArray text = fileBytes(path());
+        QVERIFY(text.contains("[Pictavo]"));
+        QVERIFY(text.contains("StartStopState=Off"));
+        // A fresh reader of the file, as the next start would be.
+        QSettings raw(path(), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Windows Startup")).toString(), QStringLiteral("On"));
+    }
+
+    void aWriteReplacesTheFileWhole()
+    {
+        Store s(path());
+        s.store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        const ino_t before = inodeOf(path());
+        s.store.SaveSetting(Key::Text1, QStringLiteral("2"));
+        // A new inode means the new content was renamed into place, never written over the old.
+        QVERIFY(inodeOf(path()) != before);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Trelvane.ini")});
+    }
+
+    void readsSeeWhatAnotherWriterStored()
+    {
+        Store first(path());
+        Store second(path());
+        QCOMPARE(second.store.GetSetting(Key::Text2), QStringLiteral("30"));
+        first.store.SaveSetting(Key::Text2, QStringLiteral("45"));
+        QCOMPARE(second.store.GetSetting(Key::Text2), QStringLiteral("45"));
+        second.store.SaveSetting(Key::Weekly, QStringLiteral("Friday"));
+        QCOMPARE(first.store.GetSetting(Key::Weekly), QStringLiteral("Friday"));
+        QCOMPARE(first.store.GetSetting(Key::Text2), QStringLiteral("45"));
+    }
+
+    void defaultPathFollowsXdgConfigHome()
+    {
+        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8());
+        QCOMPARE(IniSettings::defaultPath(), path());
+        qputenv("XDG_CONFIG_HOME", old);
+    }
+
+    void listTextForms_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("items");
+        const QString sep = ListText::FileSeparator;
+        QTest::newRow("three files") << "files" << (QStringLiteral("/p/a.jpg") + sep + QStringLiteral("/p/b.jpg") + sep + QStringLiteral("/p/c.jpg"))
+                                     << QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/c.jpg")};
+        QTest::newRow("one file") << "files" << QStringLiteral("/p/a.jpg") << QStringList{QStringLiteral("/p/a.jpg")};
+        QTest::newRow("no files") << "files" << QString() << QStringList();
+        QTest::newRow("one folder") << "folders" << QStringLiteral("/p/") << QStringList{QStringLiteral("/p/")};
+        QTest::newRow("two folders") << "folders" << QStringLiteral("/p/;/q/") << QStringList{QStringLiteral("/p/"), QStringLiteral("/q/")};
+        QTest::newRow("no folders") << "folders" << QString() << QStringList();
+    }
+    void listTextForms()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, items);
+        const bool files = kind == QStringLiteral("files");
+        QCOMPARE(files ? ListText::joinFiles(items) : ListText::joinFolders(items), stored);
+        QCOMPARE(files ? ListText::splitFiles(stored) : ListText::splitFolders(stored), items);
+    }
+
+    void splittingDropsEmptyPieces_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("folders with empty and blank pieces")
+            << "folders" << QStringLiteral("/A;;  ;/B") << QStringList{QStringLiteral("/A"), QStringLiteral("/B")};
+        QTest::newRow("folder pieces are kept untrimmed")
+            << "folders" << QStringLiteral(" /A ;/B") << QStringList{QStringLiteral(" /A "), QStringLiteral("/B")};
+        QTest::newRow("doubled file separator")
+            << "files" << QStringLiteral("/a.jpg||MySeparator||||MySeparator||/b.jpg")
+            << QStringList{QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg")};
+        QTest::newRow("file pieces are not trimmed")
+            << "files" << QStringLiteral(" /a.jpg||MySeparator||  ")
+            << QStringList{QStringLiteral(" /a.jpg"), QStringLiteral("  ")};
+        QTest::newRow("a folder holding ; comes back as several")
+            << "folders" << QStringLiteral("/x;y/") << QStringList{QStringLiteral("/x"), QStringLiteral("y/")};
+    }
+    void splittingDropsEmptyPieces()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, items);
+        QCOMPARE(kind == QStringLiteral("files") ? ListText::splitFiles(stored) : ListText::splitFolders(stored), items);
+    }
+
+    void listsRoundTripThroughTheFile_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("plain") << QStringList{QStringLiteral("/home/u/a.jpg"), QStringLiteral("/home/u/a.jpg")}
+                               << QStringList{QStringLiteral("/home/u/Pictures/")};
+        QTest::newRow("hostile characters")
+            << QStringList{QStringLiteral("/home/u/my pics/x=1,2 \"q\".jpg"), QStringLiteral("/tmp/@at #hash [b] \\back.gif"),
+                           QStringLiteral("/tmp/semi;colon.bmp"), QStringLiteral("/tmp/%20 %s $HOME `x`.jpg")}
+            << QStringList{QStringLiteral("/home/u/a=b, \"c\"/"), QStringLiteral("/tmp/[Pictavo]/")};
+        QTest::newRow("non-ASCII letters")
+            << QStringList{QStringLiteral("/home/zoë/Bilder/Ünïcödé/日本の写真.jpg"), QStringLiteral("/srv/Фото/ñ.jpeg")}
+            << QStringList{QStringLiteral("/home/zoë/Bilder/"), QStringLiteral("/srv/Фото/")};
+        QTest::newRow("empty lists") << QStringList() << QStringList();
+    }
+    void listsRoundTripThroughTheFile()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, folders);
+        {
+            Store s(path());
+            s.store.SaveSetting(Key::ImageFiles, ListText::joinFiles(files));
+            s.store.SaveSetting(Key::Listview5, ListText::joinFolders(folders));
+        }
+        Store next(path());
+        QCOMPARE(ListText::splitFiles(next.store.GetSetting(Key::ImageFiles)), files);
+        QCOMPARE(ListText::splitFolders(next.store.GetSetting(Key::Listview5)), folders);
+        QCOMPARE(next.dialogs.asked.size(), 0);
+    }
+
+    void storedOptionsAndNumbersConvert_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("asBool"); // -1 means does not convert
+        QTest::newRow("True") << QStringLiteral("True") << 1;
+        QTest::newRow("False") << QStringLiteral("False") << 0;
+        QTest::newRow("numeric default 1") << QStringLiteral("1") << 1;
+        QTest::newRow("numeric default 0") << QStringLiteral("0") << 0;
+        QTest::newRow("minus one") << QStringLiteral("-1") << 1;
+        QTest::newRow("word") << QStringLiteral("yes") << -1;
+        QTest::newRow("empty") << QString() << -1;
+    }
+    void storedOptionsAndNumbersConvert()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, asBool);
+        const std::optional<bool> value = StoredValue::toBool(text);
+        QCOMPARE(value.has_value(), asBool >= 0);
+        if (value)
+            QCOMPARE(*value, asBool == 1);
+    }
+
+    void anUnwritableFolderCostsOneReport()
+    {
+        // A config folder that is really a file: nothing can be created below it, even as root.
+        const QString blocker = m_dir.filePath(QStringLiteral("not-a-folder"));
+        writeBytes(blocker, "x");
+        Store s(blocker + QStringLiteral("/Trelvane.ini"));
+        s.store.SaveSetting(Key::Text1, QStringLiteral("5"));
+        s.store.SaveSetting(Key::Text2, QStringLiteral("6"));
+        s.store.SaveSetting(Key::Text3, QStringLiteral("7"));
+        QCOMPARE(s.dialogs.messages().size(), 1);
+        QVERIFY(s.dialogs.messages().first().text.contains(blocker));
+        QCOMPARE(s.dialogs.messages().first().title, QStringLiteral("Application Error"));
+        // The run goes on with what the user set.
+        QCOMPARE(s.store.GetSetting(Key::Text2), QStringLiteral("6"));
+        QCOMPARE(fileBytes(blocker), QByteArray("x"));
+    }
+
+    void aDamagedFileIsKeptAndDefaultsApply()
+    {
+        const QByteArray damaged = "[Pictavo\nStartStopState=Off\nImage%20Files=/keep/me.jpg\n";
+        writeBytes(path(), damaged);
+        Store s(path());
+        QCOMPARE(s.store.GetSetting(Key::StartStopState), QStringLiteral("On"));
+        QCOMPARE(s.store.GetSetting(Key::Text2), QStringLiteral("30"));
+        QCOMPARE(s.dialogs.messages().size(), 1);
+        s.store.SaveSetting(Key::Text2, QStringLiteral("10"));
+        QCOMPARE(s.dialogs.messages().size(), 1);
+
+        // The user's bytes survive, beside the new file.
+        const QStringList kept = QDir(m_dir.path()).entryList({QStringLiteral("Trelvane.ini.broken-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(m_dir.filePath(kept.first())), damaged);
+        QVERIFY(s.dialogs.messages().first().text.contains(kept.first()));
+        QVERIFY(fileBytes(path()).contains("Text2=10"));
+        QFile::remove(m_dir.filePath(kept.first()));
+    }
+
+    void anUnreadableFileIsLeftAlone()
+    {
+        // A folder where the file should be: it can't be read, and must not be replaced.
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("Trelvane.ini")));
+        Store s(path());
+        QCOMPARE(s.store.GetSetting(Key::Weekly), QStringLiteral("Monday"));
+        s.store.SaveSetting(Key::Weekly, QStringLiteral("Friday"));
+        QCOMPARE(s.store.GetSetting(Key::Weekly), QStringLiteral("Friday"));
+        QCOMPARE(s.dialogs.messages().size(), 1);
+        QVERIFY(QFileInfo(path()).isDir());
+        QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Trelvane.ini")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
