@@ -3,6 +3,9 @@
 #include "ErrorReport.h"
 #include "Services.h"
 #include "SettingsStore.h"
+#include "collection/Collection.h"
+#include "collection/FolderWalk.h"
+#include "platform/EventPump.h"
 #include "platform/ListControl.h"
 #include "platform/Pointer.h"
 #include "platform/widgets/TreeListControl.h"
@@ -32,6 +35,8 @@ public:
     int value() const override { return m_pointer; }
     void set(int value) override;
 
+    QString appTitle() const;
+
     Services& services;
     ErrorReport errors;
     SettingsStore store;
@@ -41,7 +46,20 @@ public:
     TreeListControl ListView5;
     StringListControl ListView3; // the playlist: never shown
     QTimer Timer1;
+    // 1-based position of the next playlist picture; 0 until something sets it.
+    int PlaylistPosition = 0;
+
+    EventPump pump;
+    FolderWalk walk;
+    Collection collection;
+    FileListDrag fileListDrag;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void connectCollection();
+    bool listEvent(TreeListControl& list, QEvent* event);
+
     int m_pointer = Pointer::Default;
 };

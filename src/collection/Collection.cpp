@@ -1,0 +1,381 @@
+#include "Collection.h"
+
+#include "FolderWalk.h"
+#include "Paths.h"
+#include "Scramble.h"
+#include "app/ErrorReport.h"
+#include "app/SettingsStore.h"
+#include "platform/Dialogs.h"
+#include "platform/EventPump.h"
+#include "platform/ListControl.h"
+#include "platform/Pointer.h"
+#include "platform/Shell.h"
+
+#include <QPoint>
+
+namespace {
+const QByteArray kSampleKey = QByteArrayLiteral("quillbox");
+const QString kFolderTitle = QStringLiteral("Please select folder:");
+
+QString at(const char* procedure)
+{
+    return locationIn(procedure);
+}
+
+// w without its final separator, and the file path d + separator + n.
+QString folderOf(const QString& workEntry)
+{
+    return workEntry.chopped(1);
+}
+QString fileIn(const QString& folder, const QString& name)
+{
+    return folder + Paths::Separator + name;
+}
+bool isNetworkPath(const QString& path)
+{
+    return path.startsWith(QStringLiteral("//"));
+}
+
+// Sets the hourglass for the life of a busy stretch and puts the default back after.
+class Hourglass
+{
+public:
+    explicit Hourglass(Pointer& pointer) : m_pointer(pointer) { m_pointer.set(Pointer::Hourglass); }
+    ~Hourglass() { m_pointer.set(Pointer::Default); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    Pointer& m_pointer;
+};
+} // namespace
+
+Collection::Collection(CollectionLists lists, Needs needs, int& playlistPosition)
+    : m_lists(lists), m(std::move(needs)), m_position(playlistPosition)
+{}
+
+void Collection::CorrelateListviewsWrapper()
+{
+    const QString where = at("Main.CorrelateListviewsWrapper");
+    Hourglass busy(m.pointer);
+    m.errors.step(where, 2, [&] { m_lists.playlist.clear(); });
+    m.errors.step(where, 3, [&] { m_lists.playlist.addMany(m_lists.files.texts()); });
+    if (m_lists.folders.count() == 0)
+        return;
+
+    static const QStringList imageExtensions{QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
+                                             QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
+    const QStringList folders = m_lists.folders.texts();
+    for (const QString& f : folders) {
+        if (f.isEmpty() || !m.walk.IsFolder(f))
+            continue;
+        // Each entry is walked with its own fresh list, so nothing is listed twice across entries.
+        QStringList workList{Paths::withSeparator(f)};
+        ListingCache listings;
+        m.walk.GetSubDirectories2016(workList, true, &listings);
+        QStringList pictures;
+        for (const QString& w : std::as_const(workList)) {
+            const QString d = folderOf(w);
+            const QList<QList<FolderEntry>> byExtension =
+                m.walk.listFileEntries(d, imageExtensions, &listings);
+            listings.remove(w); // done with this folder
+            for (const QList<FolderEntry>& entries : byExtension) {
+                for (const FolderEntry& n : entries) {
+                    if (n.name.startsWith(QLatin1Char('~')))
+                        continue;
+                    const QString p = fileIn(d, n.name);
+                    bool skip = false;
+                    m.errors.step(where, 4, [&] { skip = m.walk.isHiddenArchiveOnly(p, n.hidden); });
+                    if (!skip)
+                        pictures.append(Paths::FixDoubleBackslashes(p));
+                }
+            }
+            m.pump.soon();
+        }
+        m.errors.step(where, 4, [&] { m_lists.playlist.addMany(pictures); });
+    }
+}
+
+void Collection::addImageFiles()
+{
+    const QString where = at("Form1.PushButton9_Click");
+    QStringList chosen;
+    m.errors.step(where, 1, [&] {
+        chosen = m.dialogs.openFiles(
+            QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"),
+            QStringLiteral("All Image Files (*.jpeg;*.jpg;*.bmp;*.gif)|*.jpeg;*.jpg;*.bmp;*.gif"));
+    });
+    if (chosen.isEmpty())
+        return; // cancelled: nothing rebuilt, the position untouched
+    // The dialog hands back full paths, in its own order, however many were chosen.
+    m.errors.step(where, 3, [&] { m_lists.files.addMany(chosen); });
+    CorrelateListviewsWrapper();
+    m_position = 1;
+}
+
+void Collection::addAllImageFilesInFolder()
+{
+    const QString where = at("Form1.PushButton7_Click");
+    [&] {
+        std::optional<QString> answer;
+        m.errors.step(where, 1, [&] {
+            answer = m.dialogs.askText(
+                m.appTitle,
+                QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all "
+                               "txt files, doc for all doc files, etc.)"),
+                m.store.GetSetting(Key::Extension));
+        });
+        if (!answer || answer->isEmpty())
+            return;
+        const QString extension = *answer;
+        m.store.SaveSetting(Key::Extension, extension);
+
+        QString folder;
+        m.errors.step(where, 3, [&] {
+            folder = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolder));
+        });
+        if (folder.isEmpty())
+            return;
+        m.store.SaveSetting(Key::LastFolder, folder);
+
+        Hourglass busy(m.pointer);
+        QStringList workList{Paths::withSeparator(folder)};
+        ListingCache listings;
+        m.walk.GetSubDirectories2016(workList, true, &listings);
+        const QStringList pattern{QStringLiteral("*.") + extension};
+        for (const QString& w : std::as_const(workList)) {
+            const QString d = folderOf(w);
+            QStringList found;
+            m.errors.step(where, 7, [&] {
+                const QList<FolderEntry> entries = m.walk.listFileEntries(d, pattern, &listings).first();
+                for (const FolderEntry& n : entries) {
+                    if (n.name.startsWith(QLatin1Char('~')))
+                        continue;
+                    const QString p = fileIn(d, n.name);
+                    if (m.walk.FileReallyExists(p) && !m.walk.isHiddenArchiveOnly(p, n.hidden))
+                        found.append(Paths::FixDoubleBackslashes(p));
+                }
+            });
+            listings.remove(w);
+            m_lists.files.addMany(found);
+            m.pump.soon();
+        }
+    }();
+    // Cancelling either question still rebuilds and starts playback from the top.
+    CorrelateListviewsWrapper();
+    m_position = 1;
+}
+
+QString Collection::folderEntry(const QString& chosen) const
+{
+    if (isNetworkPath(chosen))
+        return chosen + Paths::Separator;
+    return Paths::FixDoubleBackslashes(Paths::withSeparator(chosen));
+}
+
+void Collection::addFolder()
+{
+    const QString where = at("Form1.PushButton15_Click");
+    QString r;
+    m.errors.step(where, 1, [&] {
+        r = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolderDot));
+    });
+    if (!r.isEmpty()) {
+        m.store.SaveSetting(Key::LastFolderDot, r);
+        Hourglass busy(m.pointer);
+        m.errors.step(where, 4, [&] { m_lists.folders.add(folderEntry(r)); });
+    }
+    CorrelateListviewsWrapper();
+}
+
+void Collection::addAllSubfolders()
+{
+    const QString where = at("Form1.PushButton21_Click");
+    QString r;
+    m.errors.step(where, 1, [&] {
+        r = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolderDot));
+    });
+    if (!r.isEmpty()) {
+        m.store.SaveSetting(Key::LastFolderDot, r);
+        Hourglass busy(m.pointer);
+        const QString f = Paths::withSeparator(r);
+        if (isNetworkPath(f)) {
+            m.errors.step(where, 4, [&] { m_lists.folders.add(f); });
+        } else {
+            m.errors.step(where, 5, [&] {
+                m_lists.folders.add(Paths::FixDoubleBackslashes(f));
+                QStringList workList{f};
+                m.walk.GetSubDirectories2016(workList, true);
+                QStringList entries;
+                for (qsizetype i = 1; i < workList.size(); ++i)
+                    entries.append(Paths::FixDoubleBackslashes(workList[i]));
+                m_lists.folders.addMany(entries);
+            });
+        }
+    }
+    CorrelateListviewsWrapper();
+}
+
+void Collection::dropOnFileList(const QStringList& paths)
+{
+    // Taken as they come; they reach the playlist at the next rebuild.
+    m_lists.files.addMany(paths);
+}
+
+void Collection::dropOnFolderList(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (m.walk.IsFolder(path))
+            m_lists.folders.add(folderEntry(path));
+    }
+}
+
+void Collection::move(int by)
+{
+    const QString where = at(by < 0 ? "Form1.PushButton1_Click" : "Form1.PushButton5_Click");
+    if (m.pointer.busy() || m_lists.files.count() == 0)
+        return;
+    ListControl& list = m_lists.files;
+    const int i = list.selectedIndex();
+    const int n = list.count();
+    const bool atEdge = i == 0 || (by < 0 ? i < 2 : i >= n);
+    if (!atEdge) {
+        m.errors.step(where, 5, [&] {
+            const QString text = list.text(i);
+            if (by < 0) {
+                list.insert(i - 1, text);
+                list.remove(i + 1);
+            } else {
+                list.insert(i + 2, text);
+                list.remove(i);
+            }
+            list.select(i + by);
+            list.ensureVisible(i + by);
+        });
+    }
+    list.takeFocus();
+    CorrelateListviewsWrapper();
+}
+
+void Collection::moveUp()
+{
+    move(-1);
+}
+
+void Collection::moveDown()
+{
+    move(+1);
+}
+
+void Collection::clearList()
+{
+    m.errors.step(at("Form1.PushButton3_Click"), 1, [&] {
+        if (!m.pointer.busy())
+            m_lists.files.clear();
+    });
+    CorrelateListviewsWrapper();
+    m_position = 1;
+}
+
+void Collection::removeFile()
+{
+    const int selected = m_lists.files.selectedIndex();
+    if (!m.pointer.busy() && m_lists.files.count() > 0 && selected > 0)
+        m_lists.files.remove(selected);
+    m_position = 1;
+}
+
+void Collection::removeFolder()
+{
+    const int selected = m_lists.folders.selectedIndex();
+    if (!m.pointer.busy() && m_lists.folders.count() > 0 && selected > 0)
+        m_lists.folders.remove(selected);
+    CorrelateListviewsWrapper();
+}
+
+QString Collection::sampleFolder() const
+{
+    return m.programFolder + QStringLiteral("/Samples");
+}
+
+void Collection::SaveSampleList()
+{
+    QStringList paths;
+    const QStringList names = m.walk.ListFiles(sampleFolder(), QStringLiteral("*.*"));
+    for (const QString& name : names)
+        paths.append(sampleFolder() + Paths::Separator + name);
+    m.store.SaveSetting(Key::Snapshot,
+                        scrambleForStore(paths.join(QLatin1Char('|')), kSampleKey, &m.pump));
+}
+
+void Collection::LoadSampleFiles(ListControl& list)
+{
+    const QString stored = m.store.GetSetting(Key::Snapshot);
+    const QString plain = unscrambleFromStore(stored, kSampleKey, &m.pump);
+    if (!plain.isEmpty()) {
+        const QStringList pieces = plain.split(QLatin1Char('|'));
+        for (const QString& piece : pieces) {
+            if (m.walk.PathExists(piece) && !ListContainsText(list, piece))
+                list.add(piece);
+        }
+    }
+    const bool open = m.dialogs.askYesNo(
+        m.appTitle,
+        QStringLiteral("Would you like this software to open the folder where these sample files "
+                       "are stored (so that you can view them before working with them)?"));
+    if (open)
+        m.shell.openFolder(sampleFolder() + Paths::Separator);
+}
+
+void Collection::loadSamples()
+{
+    m.errors.step(at("Form1.PushButton8_Click"), 1, [&] { LoadSampleFiles(m_lists.files); });
+    CorrelateListviewsWrapper();
+    m_position = 1;
+}
+
+bool ListContainsText(const ListControl& list, const QString& text)
+{
+    for (int i = 1; i <= list.count(); ++i) {
+        if (list.text(i) == text)
+            return true;
+    }
+    return false;
+}
+
+void FileListDrag::itemClick(int index)
+{
+    m_carried = index;
+    if (index > 0)
+        m_list.select(index);
+}
+
+void FileListDrag::move(const QPoint& point)
+{
+    if (!m_pointer.busy())
+        m_pointer.set(Pointer::Default);
+    if (!m_dragging)
+        return;
+    const int hover = m_list.itemAt(point);
+    if (hover == 0 || m_carried == 0 || m_carried > m_list.count())
+        return;
+    const QString carriedText = m_list.text(m_carried);
+    const QString hoverText = m_list.text(hover);
+    if (carriedText == hoverText)
+        return;
+    m_list.setText(m_carried, hoverText);
+    m_list.setText(hover, carriedText);
+    m_list.select(hover);
+    m_carried = hover;
+    // Keep the carried item in sight at the edges of the visible rows.
+    if (hover == m_list.firstVisible() && hover >= 2)
+        m_list.ensureVisible(hover - 1);
+    else if (hover == m_list.lastVisible() && m_list.count() >= hover + 1)
+        m_list.ensureVisible(hover + 1);
+}
+
+void FileListDrag::release()
+{
+    m_dragging = false;
+    m_carried = 0;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class Dialogs;
+class ErrorReport;
+class EventPump;
+class FolderWalk;
+class ListControl;
+class Pointer;
+class SettingsStore;
+class Shell;
+
+// The three lists the collection lives in.
+struct CollectionLists
+{
+    ListControl& files;    // ListView1: single pictures
+    ListControl& folders;  // ListView5: folders whose whole trees count
+    ListControl& playlist; // ListView3: what switching plays, rebuilt from both
+};
+
+// Everything that fills, edits and flattens the collection.
+class Collection
+{
+public:
+    struct Needs
+    {
+        FolderWalk& walk;
+        Dialogs& dialogs;
+        Shell& shell;
+        SettingsStore& store;
+        ErrorReport& errors;
+        Pointer& pointer; // the hourglass is the busy flag
+        EventPump& pump;
+        QString programFolder;
+        QString appTitle;
+    };
+
+    Collection(CollectionLists lists, Needs needs, int& playlistPosition);
+
+    // Throws the playlist away and builds it again: the file list as it stands, then every
+    // existing listed folder's pictures, folder by folder in walk order.
+    void CorrelateListviewsWrapper();
+
+    void addImageFiles();              // "Add Image File(s)"
+    void addAllImageFilesInFolder();   // "Add All Image File(s) In Folder"
+    void addFolder();                  // "Add Folder(s)"
+    void addAllSubfolders();           // "Add All Subfolders In Folder"
+    void dropOnFileList(const QStringList& paths);
+    void dropOnFolderList(const QStringList& paths);
+
+    void moveUp();          // "Move Up"
+    void moveDown();        // "Move Down"
+    void clearList();       // "Clear List"
+    void removeFile();      // double-click on the file list
+    void removeFolder();    // double-click or Delete on the folder list
+
+    void SaveSampleList();
+    void LoadSampleFiles(ListControl& list);
+    void loadSamples();     // "Load Sample/Example Files"
+
+    QString sampleFolder() const;
+
+private:
+    void move(int by);
+    QString folderEntry(const QString& chosen) const;
+
+    CollectionLists m_lists;
+    Needs m;
+    int& m_position;
+};
+
+// True when some item's text equals text exactly.
+bool ListContainsText(const ListControl& list, const QString& text);
+
+// Reordering the file list by dragging an item with the mouse.
+class FileListDrag
+{
+public:
+    FileListDrag(ListControl& list, Pointer& pointer) : m_list(list), m_pointer(pointer) {}
+
+    void press() { m_dragging = true; }
+    // A press on an item: that item is the one carried.
+    void itemClick(int index);
+    // The pointer moved to a point in the list's coordinates.
+    void move(const QPoint& point);
+    void release();
+
+    bool dragging() const { return m_dragging; }
+    bool carrying() const { return m_dragging && m_carried > 0; }
+
+private:
+    ListControl& m_list;
+    Pointer& m_pointer;
+    bool m_dragging = false;
+    int m_carried = 0;
+};

@@ -1,0 +1,136 @@
+#include "FolderWalk.h"
+
+#include "Paths.h"
+#include "app/ErrorReport.h"
+#include "platform/Dialogs.h"
+#include "platform/EventPump.h"
+#include "platform/Failure.h"
+#include "platform/Wildcard.h"
+
+namespace {
+const QString kWalkLocation = QStringLiteral("Marrowfen2021/08/31.AddFolder.GetSubDirectories2016");
+constexpr int kHiddenSystemFolder = Attr::Directory | Attr::System | Attr::Hidden; // 22
+constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attr::ReparsePoint;       // 1046
+constexpr int kHiddenArchive = Attr::Hidden | Attr::Archive;                      // 34
+} // namespace
+
+FolderWalk::FolderWalk(FileSystem& fileSystem, ErrorReport& errors, EventPump& pump)
+    : m_fs(fileSystem), m_errors(errors), m_pump(pump)
+{}
+
+bool FolderWalk::IsFolder(const QString& path)
+{
+    const std::optional<int> attributes = m_fs.attributes(path);
+    return attributes && (*attributes & Attr::Directory);
+}
+
+bool FolderWalk::qualifiesForDescent(const QString& folder, int attributes) const
+{
+    QString bare = folder;
+    while (bare.size() > 1 && bare.endsWith(Paths::Separator))
+        bare.chop(1);
+    return Paths::isRoot(bare) ||
+           (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
+}
+
+bool FolderWalk::isHiddenArchiveOnly(const QString& path, bool hidden)
+{
+    if (!hidden)
+        return false; // without the hidden bit the value can't be 34
+    const std::optional<int> attributes = m_fs.attributes(path);
+    if (!attributes)
+        throw Failure(QStringLiteral("File not found: ") + path);
+    return *attributes == kHiddenArchive;
+}
+
+void FolderWalk::GetSubDirectories2016(QStringList& workList, bool recursive, ListingCache* cache)
+{
+    QStringList nextLevel;
+    const QStringList present = workList;
+    for (const QString& v : present) {
+        const std::optional<int> attributes = m_fs.attributes(v);
+        if (!attributes || !(*attributes & Attr::Directory) || v.size() >= Paths::MaxPath)
+            continue;
+        m_pump.soon();
+        if (!qualifiesForDescent(v, *attributes))
+            continue;
+        FolderListing listing = m_fs.listFolder(v);
+        if (listing.error == 70 || listing.error == 76) {
+            // Refused or vanished: neither descended into nor, later, listed for files.
+            workList.removeAt(workList.indexOf(v));
+            continue;
+        }
+        m_errors.step(kWalkLocation, 24, [&] {
+            for (const FolderEntry& entry : listing.entries) {
+                if (entry.kind != FolderEntry::Kind::Folder)
+                    continue;
+                m_pump.soon();
+                const QString& n = entry.name;
+                // A link back up the tree would make the walk go round for ever.
+                if (entry.loopsBack || !entry.nameValid)
+                    continue;
+                if (n.size() < Paths::MaxPath && !Paths::HasInvalidChars(n) &&
+                    !n.contains(QLatin1Char('?')) && n != QStringLiteral(".") &&
+                    n != QStringLiteral(".."))
+                    nextLevel.append(v + n + Paths::Separator);
+            }
+        });
+        if (cache && listing.error == 0)
+            cache->insert(v, std::move(listing));
+    }
+    if (recursive && !nextLevel.isEmpty())
+        GetSubDirectories2016(nextLevel, true, cache);
+    m_errors.step(kWalkLocation, 40, [&] {
+        for (const QString& w : nextLevel) {
+            m_pump.soon();
+            const std::optional<int> attributes = m_fs.attributes(w);
+            if (attributes && (*attributes & Attr::Directory) && qualifiesForDescent(w, *attributes))
+                workList.append(w);
+        }
+    });
+}
+
+QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,
+                                                      const QStringList& patterns,
+                                                      const ListingCache* cache)
+{
+    QList<QList<FolderEntry>> found(patterns.size());
+    const QString key =
+        folder.endsWith(Paths::Separator) ? folder : folder + Paths::Separator;
+    FolderListing read;
+    const FolderListing* listing = nullptr;
+    if (cache) {
+        const auto cached = cache->constFind(key);
+        if (cached != cache->constEnd())
+            listing = &*cached;
+    }
+    if (!listing) {
+        read = m_fs.listFolder(key);
+        listing = &read;
+    }
+    for (const FolderEntry& entry : listing->entries) {
+        // Only what opens as an existing file counts; folders and broken links do not.
+        if (entry.kind != FolderEntry::Kind::File || !entry.nameValid)
+            continue;
+        for (qsizetype i = 0; i < patterns.size(); ++i) {
+            if (wildcardMatch(patterns[i], entry.name))
+                found[i].append(entry);
+        }
+    }
+    return found;
+}
+
+QStringList FolderWalk::ListFiles(const QString& folder, const QString& pattern,
+                                  const ListingCache* cache)
+{
+    QStringList names;
+    const QList<FolderEntry> entries = listFileEntries(folder, QStringList{pattern}, cache).first();
+    for (const FolderEntry& entry : entries)
+        names.append(entry.name);
+    return names;
+}
+
+QString BrowseForFolder(Dialogs& dialogs, const QString& title, const QString& startFolder)
+{
+    return dialogs.chooseFolder(title, startFolder);
+}

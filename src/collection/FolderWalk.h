@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <QHash>
+#include <QStringList>
+
+class Dialogs;
+class ErrorReport;
+class EventPump;
+
+// Listings the walk already read, by folder path as walked, so the files of each folder
+// are taken from the same single read.
+using ListingCache = QHash<QString, FolderListing>;
+
+// The file-system layer of the collection: the folder walk, the wildcard file listing,
+// the existence tests and the folder dialog.
+class FolderWalk
+{
+public:
+    FolderWalk(FileSystem& fileSystem, ErrorReport& errors, EventPump& pump);
+
+    // Appends every reachable subfolder of the entries of workList, level by level, each
+    // ending in a separator; removes entries whose listing is refused or missing.
+    void GetSubDirectories2016(QStringList& workList, bool recursive, ListingCache* cache = nullptr);
+
+    // The names of the files in folder matching the wildcard pattern, in listing order.
+    QStringList ListFiles(const QString& folder, const QString& pattern,
+                          const ListingCache* cache = nullptr);
+    // The same for several patterns at once: the matching file entries, one list per
+    // pattern, from one read of the folder.
+    QList<QList<FolderEntry>> listFileEntries(const QString& folder, const QStringList& patterns,
+                                              const ListingCache* cache = nullptr);
+
+    bool IsFolder(const QString& path);
+    bool FileReallyExists(const QString& path) { return m_fs.fileReallyExists(path); }
+    bool PathExists(const QString& path) { return m_fs.pathExists(path); }
+    // True when the path's attribute value is exactly hidden + archive; hidden is taken from
+    // the listing, so only dot-files cost a look at the disk.
+    bool isHiddenArchiveOnly(const QString& path, bool hidden);
+
+    FileSystem& fileSystem() { return m_fs; }
+
+private:
+    bool qualifiesForDescent(const QString& folder, int attributes) const;
+
+    FileSystem& m_fs;
+    ErrorReport& m_errors;
+    EventPump& m_pump;
+};
+
+// The folder dialog, opening at the start folder when it exists.
+QString BrowseForFolder(Dialogs& dialogs, const QString& title, const QString& startFolder);

@@ -1,0 +1,482 @@
+#include "CollectionFixture.h"
+#include "app/SettingsStore.h"
+
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+QStringList strings(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* s : list)
+        out << QString::fromUtf8(s);
+    return out;
+}
+} // namespace
+
+class TestCollection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // --- the playlist rebuild ---
+
+    void bothListsEmpty()
+    {
+        CollectionFixture f;
+        f.playlist.add(QStringLiteral("stale"));
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.count(), 0);
+        QCOMPARE(f.pointer.value(), int(Pointer::Default));
+    }
+
+    void fileListComesFirstDuplicatesKept()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/b.gif"), QStringLiteral("Pics/a.jpg"), QStringLiteral("Pics/c.jpeg"),
+                QStringLiteral("Pics/~tmp.jpg"), QStringLiteral("Pics/X.JPG"), QStringLiteral("Pics/d.png"),
+                QStringLiteral("Pics/e.BMP")});
+        f.files.addMany({QStringLiteral("/nowhere/a.png"), QStringLiteral("/nowhere/a.png")});
+        f.folders.add(f.at(QStringLiteral("Pics/")));
+        f.collection.CorrelateListviewsWrapper();
+        const QStringList list = f.playlist.texts();
+        QCOMPARE(list.mid(0, 2), (QStringList{QStringLiteral("/nowhere/a.png"), QStringLiteral("/nowhere/a.png")}));
+        // Per folder: every .jpeg, then .jpg, then .bmp, then .gif; no ~ files, no doubled separator.
+        QCOMPARE(list.size(), 7);
+        QCOMPARE(list[2], f.at(QStringLiteral("Pics/c.jpeg")));
+        QCOMPARE(QSet<QString>(list.begin() + 3, list.begin() + 5),
+                 QSet<QString>({f.at(QStringLiteral("Pics/a.jpg")), f.at(QStringLiteral("Pics/X.JPG"))}));
+        QCOMPARE(list[5], f.at(QStringLiteral("Pics/e.BMP")));
+        QCOMPARE(list[6], f.at(QStringLiteral("Pics/b.gif")));
+        QCOMPARE(f.pointer.value(), int(Pointer::Default));
+    }
+
+    void hiddenArchiveFilesAreLeftOut()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/.dot.jpg"), QStringLiteral("Pics/plain.jpg")});
+        f.folders.add(f.at(QStringLiteral("Pics")));
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts(), QStringList{f.at(QStringLiteral("Pics/plain.jpg"))});
+        if (::geteuid() != 0) {
+            // A read-only dot-file (35) is not "hidden + archive only" and counts.
+            QFile::setPermissions(f.at(QStringLiteral("Pics/.dot.jpg")), QFileDevice::ReadOwner);
+            f.collection.CorrelateListviewsWrapper();
+            QCOMPARE(f.playlist.count(), 2);
+        }
+    }
+
+    void missingFolderEntriesAreSkippedQuietly()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("B/b.jpg")});
+        f.folders.addMany({f.at(QStringLiteral("Gone/")), QString(), f.at(QStringLiteral("B/"))});
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts(), QStringList{f.at(QStringLiteral("B/b.jpg"))});
+        QCOMPARE(f.folders.count(), 3);
+        QCOMPARE(f.errorBoxes(), 0);
+    }
+
+    void folderEntriesInListOrderEachWalkedAfresh()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("A/a.jpg"), QStringLiteral("A/sub/a2.jpg"), QStringLiteral("B/b.jpg")});
+        f.folders.addMany({f.at(QStringLiteral("A/")), f.at(QStringLiteral("B/"))});
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts(), f.atAll({QStringLiteral("A/a.jpg"), QStringLiteral("A/sub/a2.jpg"),
+                                              QStringLiteral("B/b.jpg")}));
+        // Nested entries put the inner pictures in twice.
+        f.folders.add(f.at(QStringLiteral("A/sub")));
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts().count(f.at(QStringLiteral("A/sub/a2.jpg"))), 2);
+    }
+
+    void theRootGivesSingleSeparatorPaths()
+    {
+        CollectionFixture f;
+        f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/"), 16);
+        f.fakes.fileSystem.fakeListings.insert(
+            QStringLiteral("/"), FolderListing{0, {FolderEntry{QStringLiteral("name.jpg"), FolderEntry::Kind::File}}});
+        f.folders.add(QStringLiteral("/"));
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("/name.jpg")});
+    }
+
+    void aLoopingTreeEndsWithTheRightFiles()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/top.jpg"), QStringLiteral("Pics/a/x.jpg")});
+        QVERIFY(QFile::link(f.at(QStringLiteral("Pics")), f.at(QStringLiteral("Pics/a/up"))));
+        QVERIFY(QFile::link(f.at(QStringLiteral("Pics/a")), f.at(QStringLiteral("Pics/b"))));
+        f.folders.add(f.at(QStringLiteral("Pics/")));
+        f.collection.CorrelateListviewsWrapper();
+        QStringList list = f.playlist.texts();
+        list.sort();
+        QCOMPARE(list, f.atAll({QStringLiteral("Pics/a/x.jpg"), QStringLiteral("Pics/b/x.jpg"), QStringLiteral("Pics/top.jpg")}));
+    }
+
+    void listEditsSeeTheWalkAsBusy()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/a/x.jpg"), QStringLiteral("Pics/b/y.jpg")});
+        f.files.addMany({QStringLiteral("/one.jpg"), QStringLiteral("/two.jpg")});
+        f.files.select(2);
+        f.folders.add(f.at(QStringLiteral("Pics/")));
+        bool tried = false;
+        f.onPump = [&] {
+            if (tried)
+                return;
+            tried = true;
+            QVERIFY(f.pointer.busy());
+            f.collection.moveUp();
+            f.collection.removeFile();
+        };
+        f.collection.CorrelateListviewsWrapper();
+        QVERIFY(tried);
+        QCOMPARE(f.files.texts(), (QStringList{QStringLiteral("/one.jpg"), QStringLiteral("/two.jpg")}));
+        QCOMPARE(f.playlist.count(), 4);
+    }
+
+    // --- adding files ---
+
+    void addImageFilesTakesEveryChosenFile()
+    {
+        CollectionFixture f;
+        QStringList chosen;
+        for (int i = 0; i < 25; ++i)
+            chosen << QStringLiteral("/pics/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        f.fakes.dialogs.fileAnswers.enqueue(chosen);
+        f.position = 7;
+        f.collection.addImageFiles();
+        QCOMPARE(f.files.texts(), chosen);
+        QCOMPARE(f.playlist.texts(), chosen);
+        QCOMPARE(f.position, 1);
+        const auto asked = f.fakes.dialogs.asked.first();
+        QCOMPARE(asked.title, QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
+        QCOMPARE(asked.extra, QStringLiteral("All Image Files (*.jpeg;*.jpg;*.bmp;*.gif)|*.jpeg;*.jpg;*.bmp;*.gif"));
+        QCOMPARE(f.errorBoxes(), 0);
+    }
+
+    void cancellingTheFileDialogChangesNothing()
+    {
+        CollectionFixture f;
+        f.playlist.add(QStringLiteral("stale"));
+        f.position = 3;
+        f.collection.addImageFiles();
+        QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("stale")});
+        QCOMPARE(f.position, 3);
+    }
+
+    void addAllImageFilesInFolder()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/x.JPG"), QStringLiteral("Pics/~y.jpg"), QStringLiteral("Pics/s/z.jpg"),
+                QStringLiteral("Pics/.h.jpg"), QStringLiteral("Pics/n.png")});
+        f.fakes.dialogs.textAnswers.enqueue(QStringLiteral("jpg"));
+        f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
+        f.collection.addAllImageFilesInFolder();
+        QCOMPARE(f.files.texts(), f.atAll({QStringLiteral("Pics/x.JPG"), QStringLiteral("Pics/s/z.jpg")}));
+        QCOMPARE(f.playlist.texts(), f.files.texts());
+        QCOMPARE(f.position, 1);
+        const auto prompt = f.fakes.dialogs.asked[0];
+        QCOMPARE(prompt.title, QStringLiteral("Pictavo"));
+        QCOMPARE(prompt.text, QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)"));
+        QCOMPARE(prompt.extra, QStringLiteral("jpg"));
+        QCOMPARE(f.fakes.dialogs.asked[1].title, QStringLiteral("Please select folder:"));
+        QCOMPARE(f.store.GetSetting(Key::LastFolder), f.at(QStringLiteral("Pics")));
+
+        // The answer and the folder are offered next time.
+        f.fakes.dialogs.textAnswers.enqueue(QStringLiteral("*"));
+        f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics/s")));
+        f.collection.addAllImageFilesInFolder();
+        QCOMPARE(f.fakes.dialogs.asked[3].extra, f.at(QStringLiteral("Pics")));
+        QCOMPARE(f.store.GetSetting(Key::Extension), QStringLiteral("*"));
+        QCOMPARE(f.files.count(), 3);
+    }
+
+    void cancellingAddAllStillRebuilds_data()
+    {
+        QTest::addColumn<bool>("answerExtension");
+        QTest::newRow("extension prompt cancelled") << false;
+        QTest::newRow("folder dialog cancelled") << true;
+    }
+    void cancellingAddAllStillRebuilds()
+    {
+        QFETCH(bool, answerExtension);
+        CollectionFixture f;
+        if (answerExtension)
+            f.fakes.dialogs.textAnswers.enqueue(QStringLiteral("gif"));
+        f.playlist.add(QStringLiteral("stale"));
+        f.position = 4;
+        f.collection.addAllImageFilesInFolder();
+        QCOMPARE(f.files.count(), 0);
+        QCOMPARE(f.playlist.count(), 0);
+        QCOMPARE(f.position, 1);
+    }
+
+    void aHostileNameSurvivesEveryStep()
+    {
+        CollectionFixture f;
+        const QString name = QStringLiteral("it's \"a\" $HOME `x` ;ü 日本 %20 &.jpg");
+        f.make({QStringLiteral("Pics/") + name});
+        f.fakes.dialogs.textAnswers.enqueue(QStringLiteral("jpg"));
+        f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
+        f.collection.addAllImageFilesInFolder();
+        const QString path = f.at(QStringLiteral("Pics/") + name);
+        QCOMPARE(f.files.texts(), QStringList{path});
+        f.folders.add(f.at(QStringLiteral("Pics/")));
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts(), (QStringList{path, path}));
+        QVERIFY(f.walk.FileReallyExists(f.playlist.text(2)));
+        QCOMPARE(ListText::splitFiles(ListText::joinFiles(f.files.texts())), QStringList{path});
+    }
+
+    void dropsOnTheFileListAreTakenAsTheyCome()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/notes.txt"), QStringLiteral("Pics/")});
+        f.position = 2;
+        f.playlist.add(QStringLiteral("stale"));
+        const QStringList dropped = f.atAll({QStringLiteral("Pics"), QStringLiteral("Pics/notes.txt")});
+        f.collection.dropOnFileList(dropped);
+        QCOMPARE(f.files.texts(), dropped);
+        QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("stale")});
+        QCOMPARE(f.position, 2);
+    }
+
+    void dropsOnTheFolderListTakeFoldersOnly()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/a.jpg"), QStringLiteral("More/")});
+        f.collection.dropOnFolderList(
+            f.atAll({QStringLiteral("Pics"), QStringLiteral("Pics/a.jpg"), QStringLiteral("More/"), QStringLiteral("Gone")}));
+        QCOMPARE(f.folders.texts(), f.atAll({QStringLiteral("Pics/"), QStringLiteral("More/")}));
+        QCOMPARE(f.playlist.count(), 0);
+    }
+
+    // --- adding folders ---
+
+    void addFolderEntries_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("plain folder") << "/srv/Pics" << "/srv/Pics/";
+        QTest::newRow("the root") << "/" << "/";
+        QTest::newRow("network-style path") << "//server/share" << "//server/share/";
+    }
+    void addFolderEntries()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, entry);
+        CollectionFixture f;
+        // The rebuild that follows must not walk the real root.
+        f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/"), FolderListing{});
+        f.fakes.dialogs.folderAnswers.enqueue(chosen);
+        f.collection.addFolder();
+        QCOMPARE(f.folders.texts(), QStringList{entry});
+        QCOMPARE(f.store.GetSetting(Key::LastFolderDot), chosen);
+    }
+
+    void addFolderTwiceGivesPicturesTwice()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/a.jpg")});
+        for (int i = 0; i < 2; ++i)
+            f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
+        f.position = 5;
+        f.collection.addFolder();
+        f.collection.addFolder();
+        QCOMPARE(f.folders.count(), 2);
+        QCOMPARE(f.playlist.count(), 2);
+        QCOMPARE(f.position, 5);
+        // The second dialog opened where the first one ended.
+        QCOMPARE(f.fakes.dialogs.asked[1].extra, f.at(QStringLiteral("Pics")));
+        QCOMPARE(f.fakes.dialogs.asked[0].title, QStringLiteral("Please select folder:"));
+    }
+
+    void cancellingAFolderDialogStillRebuilds()
+    {
+        CollectionFixture f;
+        f.playlist.add(QStringLiteral("stale"));
+        f.collection.addFolder();
+        QCOMPARE(f.playlist.count(), 0);
+        f.playlist.add(QStringLiteral("stale"));
+        f.collection.addAllSubfolders();
+        QCOMPARE(f.playlist.count(), 0);
+        QCOMPARE(f.folders.count(), 0);
+    }
+
+    void addAllSubfolders()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/A/A1/deep.jpg"), QStringLiteral("Pics/A/a.jpg"), QStringLiteral("Pics/B/")});
+        f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
+        f.collection.addAllSubfolders();
+        const QStringList entries = f.folders.texts();
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries[0], f.at(QStringLiteral("Pics/")));
+        QCOMPARE(QSet<QString>(entries.begin() + 1, entries.begin() + 3),
+                 QSet<QString>({f.at(QStringLiteral("Pics/A/")), f.at(QStringLiteral("Pics/B/"))}));
+        QCOMPARE(entries[3], f.at(QStringLiteral("Pics/A/A1/")));
+        QCOMPARE(f.playlist.texts().count(f.at(QStringLiteral("Pics/A/a.jpg"))), 2);
+        QCOMPARE(f.playlist.texts().count(f.at(QStringLiteral("Pics/A/A1/deep.jpg"))), 3);
+        QCOMPARE(f.pointer.value(), int(Pointer::Default));
+    }
+
+    void addAllSubfoldersOfANetworkPathGivesOneEntry()
+    {
+        CollectionFixture f;
+        f.fakes.dialogs.folderAnswers.enqueue(QStringLiteral("//server/share"));
+        f.collection.addAllSubfolders();
+        QCOMPARE(f.folders.texts(), QStringList{QStringLiteral("//server/share/")});
+    }
+
+    // --- editing ---
+
+    void moveUpAndDown_data()
+    {
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("selectedAfter");
+        QTest::newRow("up from 3 of 5") << true << 3 << strings({"1", "3", "2", "4", "5"}) << 2;
+        QTest::newRow("down from 3 of 5") << false << 3 << strings({"1", "2", "4", "3", "5"}) << 4;
+        QTest::newRow("up from the first") << true << 1 << strings({"1", "2", "3", "4", "5"}) << 1;
+        QTest::newRow("down from the last") << false << 5 << strings({"1", "2", "3", "4", "5"}) << 5;
+        QTest::newRow("down with nothing selected") << false << 0 << strings({"1", "2", "3", "4", "5"}) << 0;
+    }
+    void moveUpAndDown()
+    {
+        QFETCH(bool, up);
+        QFETCH(int, selected);
+        QFETCH(QStringList, after);
+        QFETCH(int, selectedAfter);
+        CollectionFixture f;
+        f.files.addMany(strings({"1", "2", "3", "4", "5"}));
+        if (selected)
+            f.files.select(selected);
+        f.position = 4;
+        up ? f.collection.moveUp() : f.collection.moveDown();
+        QCOMPARE(f.files.texts(), after);
+        QCOMPARE(f.files.selectedIndex(), selectedAfter);
+        QCOMPARE(f.playlist.texts(), after); // rebuilt, in the new order
+        QCOMPARE(f.position, 4);
+        QCOMPARE(f.errorBoxes(), 0);
+    }
+
+    void movesDoNothingWhileBusy()
+    {
+        CollectionFixture f;
+        f.files.addMany(strings({"1", "2"}));
+        f.files.select(2);
+        f.playlist.add(QStringLiteral("stale"));
+        f.pointer.set(Pointer::Hourglass);
+        f.collection.moveUp();
+        QCOMPARE(f.files.texts(), strings({"1", "2"}));
+        QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("stale")});
+    }
+
+    void clearList_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a walk") << true;
+    }
+    void clearList()
+    {
+        QFETCH(bool, busy);
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/a.jpg")});
+        f.files.addMany(strings({"/1.jpg", "/2.jpg"}));
+        f.folders.add(f.at(QStringLiteral("Pics/")));
+        f.position = 2;
+        if (busy)
+            f.pointer.set(Pointer::Hourglass);
+        f.collection.clearList();
+        QCOMPARE(f.files.count(), busy ? 2 : 0);
+        QCOMPARE(f.folders.count(), 1);
+        QCOMPARE(f.playlist.texts().last(), f.at(QStringLiteral("Pics/a.jpg")));
+        QCOMPARE(f.playlist.count(), busy ? 3 : 1);
+        QCOMPARE(f.position, 1);
+    }
+
+    void doubleClickRemovesAFileButKeepsThePlaylist()
+    {
+        CollectionFixture f;
+        f.files.addMany(strings({"/1.jpg", "/2.jpg"}));
+        f.collection.CorrelateListviewsWrapper();
+        f.files.select(1);
+        f.position = 2;
+        f.collection.removeFile();
+        QCOMPARE(f.files.texts(), strings({"/2.jpg"}));
+        QCOMPARE(f.playlist.texts(), strings({"/1.jpg", "/2.jpg"}));
+        QCOMPARE(f.position, 1);
+    }
+
+    void removingAFolderRebuilds()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("A/a.jpg"), QStringLiteral("B/b.jpg")});
+        f.folders.addMany(f.atAll({QStringLiteral("A/"), QStringLiteral("B/")}));
+        f.folders.select(1);
+        f.collection.removeFolder();
+        QCOMPARE(f.folders.texts(), f.atAll({QStringLiteral("B/")}));
+        QCOMPARE(f.playlist.texts(), f.atAll({QStringLiteral("B/b.jpg")}));
+        // An empty list only rebuilds.
+        CollectionFixture g;
+        g.playlist.add(QStringLiteral("stale"));
+        g.collection.removeFolder();
+        QCOMPARE(g.playlist.count(), 0);
+    }
+
+    void draggingSwapsTextsAsItGoes()
+    {
+        // The in-memory list has no geometry: rows are stood in for by a list whose
+        // itemAt reads the y coordinate as the row.
+        struct Rows final : public ListControl
+        {
+            StringListControl items;
+            int count() const override { return items.count(); }
+            QString text(int i) const override { return items.text(i); }
+            void setText(int i, const QString& t) override { items.setText(i, t); }
+            void add(const QString& t) override { items.add(t); }
+            void addMany(const QStringList& t) override { items.addMany(t); }
+            void insert(int i, const QString& t) override { items.insert(i, t); }
+            void remove(int i) override { items.remove(i); }
+            void clear() override { items.clear(); }
+            int selectedIndex() const override { return items.selectedIndex(); }
+            void select(int i) override { items.select(i); }
+            void ensureVisible(int i) override { shown = i; }
+            int itemAt(const QPoint& p) const override { return p.y() >= 1 && p.y() <= count() ? p.y() : 0; }
+            int firstVisible() const override { return 2; }
+            int lastVisible() const override { return 4; }
+            void takeFocus() override {}
+            int shown = 0;
+        } rows;
+        rows.addMany(strings({"a", "b", "b", "c", "d", "e"}));
+        PlainPointer pointer;
+        FileListDrag drag(rows, pointer);
+        drag.press();
+        drag.itemClick(1);
+        drag.move(QPoint(0, 2)); // a passes b
+        QCOMPARE(rows.items.texts(), strings({"b", "a", "b", "c", "d", "e"}));
+        QCOMPARE(rows.shown, 1); // at the first visible row: the row above comes into view
+        drag.move(QPoint(0, 2)); // same place: nothing
+        drag.move(QPoint(0, 5)); // skipping rows swaps directly
+        QCOMPARE(rows.items.texts(), strings({"b", "d", "b", "c", "a", "e"}));
+        QCOMPARE(rows.selectedIndex(), 5);
+        drag.release();
+        drag.move(QPoint(0, 1));
+        QCOMPARE(rows.items.texts(), strings({"b", "d", "b", "c", "a", "e"}));
+        // An item over one with the same text swaps nothing.
+        drag.press();
+        drag.itemClick(1);
+        drag.move(QPoint(0, 3));
+        QCOMPARE(rows.items.texts(), strings({"b", "d", "b", "c", "a", "e"}));
+        QCOMPARE(rows.selectedIndex(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollection)
+#include "tst_collection.moc"
