@@ -35,3 +35,15 @@ convert -size 800x450 xc:'#14213d' \
   -fill '#000000' -draw "polygon 380,330 540,160 700,330" \
   -type palette BMP3:Samples/Shapes.bmp
 convert -size 640x360 radial-gradient:'#ffffff'-'#6a0dad' -colors 64 Samples/Glow.gif
+
+# The tray icon: a blue letter T, at the sizes trays ask for.
+for size in 16 22 32 48 64; do
+  bar=$((size / 4)); left=$((size * 3 / 8)); right=$((size - size * 3 / 8 - 1)); top=$((size / 8))
+  convert -size ${size}x${size} xc:none -fill '#1a5fd0' \
+    -draw "rectangle $((size / 8)),$top $((size - size / 8 - 1)),$((top + bar - 1))" \
+    -draw "rectangle $left,$top $right,$((size - size / 8 - 1))" \
+    /tmp/pictavo-tray-$size.png
+done
+convert /tmp/pictavo-tray-{16,22,32,48,64}.png ../src/desktop/tray-T.ico
+cp /tmp/pictavo-tray-16.png ../src/desktop/tray-T-16.png
+cp /tmp/pictavo-tray-64.png ../src/desktop/tray-T-64.png

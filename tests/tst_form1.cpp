@@ -120,6 +120,57 @@ private Q_SLOTS:
         QCOMPARE(m_form->ui->ListView5->headerItem()->text(0), QStringLiteral("Image Folder(s)"));
     }
 
+    void shortcutsWorkWhereverTheFocusIs_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("file list") << "ListView1";
+        QTest::newRow("folder list") << "ListView5";
+        QTest::newRow("hours box") << "Text1";
+        QTest::newRow("day list") << "cboWeekly";
+    }
+    void shortcutsWorkWhereverTheFocusIs()
+    {
+        QFETCH(QString, focus);
+        FakeServices fakes;
+        Form1 form(fakes.services);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* widget = form.findChild<QWidget*>(focus);
+        widget->setFocus();
+        form.ui->PushButton4->setText(QStringLiteral("Turn On"));
+        QTest::keyClick(widget, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form.ui->PushButton4->text(), QStringLiteral("Turn Off"));
+        QTest::keyClick(widget, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QCOMPARE(form.ui->PushButton4->text(), QStringLiteral("Turn Off"));
+        QTest::keyClick(widget, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(fakes.wallpaper.applied, QStringList{fakes.programFolder.path() + QStringLiteral("/none.ico")});
+    }
+
+    void scheduleControlsSaveAndEnable()
+    {
+        FakeServices fakes;
+        Form1 form(fakes.services);
+        form.ui->Option1->setChecked(true);
+        QVERIFY(form.ui->cboWeekly->isEnabled() && form.ui->dtpWeekly->isEnabled());
+        form.ui->Option2->setChecked(true);
+        QVERIFY(!form.ui->cboWeekly->isEnabled() && form.ui->dtpWeekly->isEnabled());
+        QCOMPARE(fakes.settings.values.value(QStringLiteral("Option1")), QStringLiteral("False"));
+        QCOMPARE(fakes.settings.values.value(QStringLiteral("Option2")), QStringLiteral("True"));
+        QCOMPARE(fakes.settings.values.value(QStringLiteral("Option3")), QStringLiteral("False"));
+        form.ui->Option3->setChecked(true);
+        QVERIFY(!form.ui->cboWeekly->isEnabled() && !form.ui->dtpWeekly->isEnabled());
+        QTest::keyClicks(form.ui->Text2, QStringLiteral("45"));
+        QCOMPARE(fakes.settings.writes.filter(QStringLiteral("Text2=")),
+                 (QStringList{QStringLiteral("Text2=4"), QStringLiteral("Text2=45")}));
+        form.ui->cboWeekly->setCurrentIndex(5);
+        QCOMPARE(fakes.settings.values.value(QStringLiteral("Weekly")), QStringLiteral("Friday"));
+        form.ui->dtpWeekly->setTime(QTime(21, 5, 7));
+        QCOMPARE(fakes.settings.values.value(QStringLiteral("Weekly Time")), QStringLiteral("9:05:07 PM"));
+        form.ui->Check1->setChecked(true);
+        form.ui->Check1->setChecked(false);
+        QCOMPARE(fakes.settings.values.value(QStringLiteral("Check1")), QStringLiteral("0"));
+    }
+
     void everyControlFitsInsideTheWindow()
     {
         const QRect client(QPoint(0, 0), m_form->size());

@@ -37,7 +37,10 @@ Form1::Form1(Services& services_, QWidget* parent)
                  {walk, services_.dialogs, services_.shell, store, errors, *this, pump,
                   services_.programFolder, appTitle()},
                  PlaylistPosition),
-      fileListDrag(ListView1, *this)
+      fileListDrag(ListView1, *this),
+      switcher({*this, Timer1, ListView3, services_.clock, errors, store, pump,
+                services_.makeWallpaper, services_.programFolder},
+               PlaylistPosition)
 {
     setFixedSize(size());
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -46,6 +49,8 @@ Form1::Form1(Services& services_, QWidget* parent)
     ListView5.addColumn(QStringLiteral("Image Folder(s)"), 6800);
     ListView5.addColumn(QString(), 1);
     connectCollection();
+    connectSwitching();
+    connectDesktop();
 }
 
 QString Form1::appTitle() const
@@ -77,6 +82,10 @@ void Form1::connectCollection()
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (keyPreview(watched, event))
+        return true;
+    if (pointerEvent(watched, event))
+        return false;
     if (watched == ui->ListView1->viewport() || watched == ui->ListView1)
         return listEvent(ListView1, event);
     if (watched == ui->ListView5->viewport() || watched == ui->ListView5)
@@ -158,6 +167,9 @@ void Form1::set(int value)
     switch (value) {
     case Pointer::Hourglass:
         setCursor(Qt::WaitCursor);
+        break;
+    case Pointer::Custom:
+        setCursor(m_handLoaded ? m_handCursor : QCursor(Qt::PointingHandCursor));
         break;
     default:
         unsetCursor();

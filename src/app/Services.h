@@ -2,12 +2,17 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class Autostart;
 class Clock;
 class Dialogs;
 class FileSystem;
 class InstanceLock;
 class Settings;
 class Shell;
+class Wallpaper;
 
 // The operating-system services the program works through, built once by the composition
 // root (real ones) or by a test (fakes).
@@ -19,5 +24,11 @@ struct Services
     Shell& shell;
     Clock& clock;
     InstanceLock& instanceLock;
+    Autostart& autostart;
     QString programFolder; // where the executable and the files beside it live
+    QString programFile;   // the running executable's full path
+    // A fresh wallpaper setter for the session's desktop, one per switch.
+    std::function<std::unique_ptr<Wallpaper>()> makeWallpaper;
+    // Ends the process at once, once the window has saved what it keeps.
+    std::function<void()> endProgram;
 };

@@ -43,12 +43,29 @@ bool FolderWalk::isHiddenArchiveOnly(const QString& path, bool hidden)
     return *attributes == kHiddenArchive;
 }
 
+std::optional<int> FolderWalk::folderAttributes(const QString& folder) const
+{
+    const auto known = m_known.constFind(folder);
+    // The listing leaves out only the read-only bit, which the two values compared against
+    // don't carry; so anything else than those two is settled without asking again.
+    if (known != m_known.constEnd() && *known != kHiddenSystemFolder && *known != kHiddenSystemLink)
+        return *known;
+    return m_fs.attributes(folder);
+}
+
 void FolderWalk::GetSubDirectories2016(QStringList& workList, bool recursive, ListingCache* cache)
+{
+    m_known.clear();
+    walkLevel(workList, recursive, cache);
+    m_known.clear();
+}
+
+void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* cache)
 {
     QStringList nextLevel;
     const QStringList present = workList;
     for (const QString& v : present) {
-        const std::optional<int> attributes = m_fs.attributes(v);
+        const std::optional<int> attributes = folderAttributes(v);
         if (!attributes || !(*attributes & Attr::Directory) || v.size() >= Paths::MaxPath)
             continue;
         m_pump.soon();
@@ -71,19 +88,21 @@ void FolderWalk::GetSubDirectories2016(QStringList& workList, bool recursive, Li
                     continue;
                 if (n.size() < Paths::MaxPath && !Paths::HasInvalidChars(n) &&
                     !n.contains(QLatin1Char('?')) && n != QStringLiteral(".") &&
-                    n != QStringLiteral(".."))
+                    n != QStringLiteral("..")) {
                     nextLevel.append(v + n + Paths::Separator);
+                    m_known.insert(nextLevel.last(), entry.knownAttributes);
+                }
             }
         });
         if (cache && listing.error == 0)
             cache->insert(v, std::move(listing));
     }
     if (recursive && !nextLevel.isEmpty())
-        GetSubDirectories2016(nextLevel, true, cache);
+        walkLevel(nextLevel, true, cache);
     m_errors.step(kWalkLocation, 40, [&] {
         for (const QString& w : nextLevel) {
             m_pump.soon();
-            const std::optional<int> attributes = m_fs.attributes(w);
+            const std::optional<int> attributes = folderAttributes(w);
             if (attributes && (*attributes & Attr::Directory) && qualifiesForDescent(w, *attributes))
                 workList.append(w);
         }

@@ -43,6 +43,12 @@ public:
 
 private:
     bool qualifiesForDescent(const QString& folder, int attributes) const;
+    // A folder's attribute value, from the parent's listing where that settles it.
+    std::optional<int> folderAttributes(const QString& folder) const;
+    void walkLevel(QStringList& workList, bool recursive, ListingCache* cache);
+
+    // What the listings of the running walk said about the folders found.
+    QHash<QString, int> m_known;
 
     FileSystem& m_fs;
     ErrorReport& m_errors;

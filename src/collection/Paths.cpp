@@ -19,8 +19,11 @@ QString collapsePairs(QStringView text)
 
 QString FixDoubleBackslashes(const QString& path)
 {
-    if (!path.startsWith(QStringLiteral("//")))
+    if (!path.startsWith(QStringLiteral("//"))) {
+        if (!path.contains(QStringLiteral("//")))
+            return path;
         return collapsePairs(path);
+    }
     qsizetype first = 2;
     while (first < path.size() && path[first] == Separator)
         ++first;

@@ -25,6 +25,9 @@ struct FolderEntry
     bool link = false;       // carries Attr::ReparsePoint
     bool nameValid = true;   // false when the on-disk name is not valid in the file-name encoding
     bool loopsBack = false;  // a link to the folder holding it or to one of that folder's ancestors
+    // The attribute value as far as the listing knows it without a call of its own per
+    // entry: every bit but read-only.
+    int knownAttributes = 0;
 };
 
 struct FolderListing

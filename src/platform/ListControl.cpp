@@ -2,6 +2,16 @@
 
 #include "Failure.h"
 
+namespace {
+// toUtf8 allocates for the worst case; a playlist keeps only what the text needs.
+QByteArray compact(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.squeeze();
+    return bytes;
+}
+} // namespace
+
 void StringListControl::check(int index, int last) const
 {
     if (index < 1 || index > last)
@@ -11,19 +21,19 @@ void StringListControl::check(int index, int last) const
 QString StringListControl::text(int index) const
 {
     check(index, count());
-    return m_items.at(index - 1);
+    return QString::fromUtf8(m_items.at(index - 1));
 }
 
 void StringListControl::setText(int index, const QString& text)
 {
     check(index, count());
-    m_items[index - 1] = text;
+    m_items[index - 1] = compact(text);
 }
 
 void StringListControl::insert(int index, const QString& text)
 {
     check(index, count() + 1);
-    m_items.insert(index - 1, text);
+    m_items.insert(index - 1, compact(text));
 }
 
 void StringListControl::remove(int index)
@@ -45,4 +55,16 @@ void StringListControl::select(int index)
 {
     check(index, count());
     m_selected = index;
+}
+
+void StringListControl::addMany(const QStringList& texts)
+{
+    m_items.reserve(m_items.size() + texts.size());
+    for (const QString& text : texts)
+        m_items.append(compact(text));
+}
+
+void StringListControl::add(const QString& text)
+{
+    m_items.append(compact(text));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -42,15 +44,16 @@ public:
     }
 };
 
-// The hidden playlist: the list operations over plain strings, no widget per item.
+// The hidden playlist: the list operations over plain strings, no widget per item. The
+// texts are kept as UTF-8, which halves what a long playlist of paths costs.
 class StringListControl final : public ListControl
 {
 public:
     int count() const override { return static_cast<int>(m_items.size()); }
     QString text(int index) const override;
     void setText(int index, const QString& text) override;
-    void add(const QString& text) override { m_items.append(text); }
-    void addMany(const QStringList& texts) override { m_items.append(texts); }
+    void add(const QString& text) override;
+    void addMany(const QStringList& texts) override;
     void insert(int index, const QString& text) override;
     void remove(int index) override;
     void clear() override;
@@ -65,6 +68,6 @@ public:
 private:
     void check(int index, int last) const;
 
-    QStringList m_items;
+    QList<QByteArray> m_items;
     int m_selected = 0;
 };

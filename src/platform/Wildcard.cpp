@@ -11,6 +11,10 @@ bool wildcardMatch(const QString& pattern, const QString& name)
 {
     if (pattern == QStringLiteral("*.*") || pattern == QStringLiteral("*"))
         return true;
+    // "*.jpg" and the like, by far the most common, need no matcher.
+    if (pattern.startsWith(QLatin1Char('*')) && pattern.indexOf(QLatin1Char('*'), 1) < 0 &&
+        pattern.indexOf(QLatin1Char('?')) < 0)
+        return name.endsWith(QStringView(pattern).mid(1), Qt::CaseInsensitive);
     // Iterative matcher with one backtrack point: linear for the patterns we see.
     qsizetype p = 0, n = 0, star = -1, resume = 0;
     while (n < name.size()) {

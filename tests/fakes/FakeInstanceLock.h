@@ -12,4 +12,6 @@ public:
         ++asked;
         return !held;
     }
+    void release() override { released = true; }
+    bool released = false;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "FakeAutostart.h"
 #include "FakeClock.h"
 #include "FakeDialogs.h"
 #include "FakeInstanceLock.h"
 #include "FakeSettings.h"
 #include "FakeShell.h"
+#include "FakeWallpaper.h"
 #include "FaultyFileSystem.h"
 #include "app/Services.h"
 
@@ -19,7 +21,19 @@ struct FakeServices
     FakeShell shell;
     FakeClock clock;
     FakeInstanceLock instanceLock;
+    FakeAutostart autostart;
+    WallpaperLog wallpaper;
+    int ended = 0;
     QTemporaryDir programFolder;
-    Services services{settings, fileSystem, dialogs, shell, clock, instanceLock,
-                      programFolder.path()};
+    Services services{settings,
+                      fileSystem,
+                      dialogs,
+                      shell,
+                      clock,
+                      instanceLock,
+                      autostart,
+                      programFolder.path(),
+                      programFolder.path() + QStringLiteral("/pictavo"),
+                      [this] { return std::make_unique<RecordingWallpaper>(wallpaper); },
+                      [this] { ++ended; }};
 };

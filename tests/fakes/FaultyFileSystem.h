@@ -26,9 +26,20 @@ public:
         listed.append(folder);
         if (const auto found = listingErrors.constFind(folder); found != listingErrors.constEnd())
             return FolderListing{*found, {}};
+        FolderListing listing = m_real.listFolder(folder);
         if (const auto found = fakeListings.constFind(folder); found != fakeListings.constEnd())
-            return *found;
-        return m_real.listFolder(folder);
+            listing = *found;
+        // A listing tells what it knows of each entry, staged values included.
+        const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        for (FolderEntry& entry : listing.entries) {
+            const int staged = attributeOverrides.value(base + entry.name + QLatin1Char('/'),
+                                                        attributeOverrides.value(base + entry.name, -1));
+            if (staged >= 0)
+                entry.knownAttributes = staged & ~Attr::ReadOnly;
+            else if (entry.knownAttributes == 0)
+                entry.knownAttributes = entry.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive;
+        }
+        return listing;
     }
     bool fileReallyExists(const QString& path) override { return m_real.fileReallyExists(path); }
     bool pathExists(const QString& path) override { return m_real.pathExists(path); }

@@ -21,3 +21,9 @@ bool LockFileInstance::acquire()
     m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
     return m_lock->tryLock(0);
 }
+
+void LockFileInstance::release()
+{
+    if (m_lock)
+        m_lock->unlock();
+}

@@ -16,6 +16,7 @@ public:
 
     explicit LockFileInstance(const QString& path = defaultPath());
     bool acquire() override;
+    void release() override;
 
 private:
     QString m_path;

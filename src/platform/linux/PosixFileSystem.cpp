@@ -134,6 +134,8 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
         } else if (type != DT_UNKNOWN) {
             out.kind = FolderEntry::Kind::File;
         }
+        out.knownAttributes = (out.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive) |
+                              (out.hidden ? Attr::Hidden : 0) | (out.link ? Attr::ReparsePoint : 0);
         listing.entries.push_back(std::move(out));
     }
     ::closedir(dir);

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# How fast X11Wallpaper sets a 6000x4000 JPEG as the wallpaper of a 1920x1080 X screen, against
+# xwallpaper and feh doing the same and against djpeg merely decoding the picture at the 3/8
+# scale the fast path decodes at; and whether the X server's memory stays flat over 500
+# wallpapers set by one process. All in one private Xvfb, in one run.
+#   bench/x11-wallpaper.sh [BUILD_DIR]      (default: build)
+# Targets: x11_apply <= 0.75 x xwallpaper, <= 1.2 x djpeg -scale 3/8, X server memory flat.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+runs=${RUNS:-40}
+
+tools=(hyperfine xwallpaper feh libjpeg-turbo-progs imagemagick xvfb x11-utils)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+[[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target x11_apply >/dev/null
+app=$(realpath "$build/bin/x11_apply")
+
+# Our own pictures, made once and kept beside the build.
+pictures="$build/bench-pictures"
+mkdir -p "$pictures"
+big="$pictures/plasma-6000x4000.jpg"
+[[ -f $big ]] || convert -seed 7 -size 6000x4000 plasma:fractal -quality 90 "$big"
+first="$pictures/plasma-2560x1600.jpg"
+[[ -f $first ]] || convert -seed 11 -size 2560x1600 plasma:fractal -quality 90 "$first"
+second="$pictures/gradient-2560x1600.jpg"
+[[ -f $second ]] || convert -size 2560x1600 gradient:navy-orange -quality 90 "$second"
+
+work=$(mktemp -d)
+setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 200); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n 1 "$work/display")
+xdpyinfo >/dev/null
+
+echo "== Time to set $(basename "$big") as the wallpaper of a 1920x1080x24 Xvfb ($runs runs each)"
+hyperfine --shell=none --warmup 3 --runs "$runs" --export-csv "$work/times.csv" \
+  -n x11_apply "$app $big" \
+  -n xwallpaper "xwallpaper --stretch $big" \
+  -n feh "feh --no-fehbg --bg-scale $big" \
+  -n djpeg-3/8 "djpeg -scale 3/8 -outfile /dev/null $big"
+
+# command,mean,stddev,median,user,system,min,max
+awk -F, 'NR > 1 { mean[$1] = $2; median[$1] = $4; fastest[$1] = $7 }
+  function ratio(a, b, limit,   m) {
+    m = mean[a] / mean[b]
+    printf "  %-22s mean %.2fx  median %.2fx  min %.2fx   target <= %.2fx (mean): %s\n", a "/" b, m,
+      median[a] / median[b], fastest[a] / fastest[b], limit, (m <= limit ? "met" : "NOT met")
+  }
+  END {
+    print "== Ratios"
+    ratio("x11_apply", "xwallpaper", 0.75)
+    ratio("x11_apply", "djpeg-3/8", 1.2)
+    printf "  %-22s mean %.2fx\n", "x11_apply/feh", mean["x11_apply"] / mean["feh"]
+  }' "$work/times.csv"
+
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$xvfb/status"; }
+repeat=500
+echo "== X server memory over $repeat wallpapers set by one x11_apply process"
+# A few of ours first, so the server's heap has seen an old and a new wallpaper side by side.
+"$app" --repeat 4 "$first" "$second"
+before=$(rss)
+"$app" --repeat "$repeat" "$first" "$second" &
+applying=$!
+peak=$before
+while kill -0 "$applying" 2>/dev/null; do
+  now=$(rss)
+  ((now > peak)) && peak=$now
+  sleep 0.2
+done
+wait "$applying"
+after=$(rss)
+awk -v b="$before" -v p="$peak" -v a="$after" -v n="$repeat" 'BEGIN {
+  # One 1920x1080 wallpaper is about 8 MB: keeping even a tenth of them would show as GBs.
+  printf "  Xvfb VmRSS before %d kB, highest while applying %d kB, after %d kB: %+d kB (%.3fx) over %d applies: %s\n",
+    b, p, a, a - b, a / b, n, (p - b < 16384 && a - b < 16384 ? "flat" : "GROWING")
+}'

@@ -1,0 +1,203 @@
+#include "PictureDecoder.h"
+
+#include "platform/Failure.h"
+
+#include <algorithm>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtMath>
+
+namespace {
+
+[[noreturn]] void refuse(const QString& path, const QString& reason)
+{
+    throw Failure(
+        QStringLiteral("Cannot use the picture \"%1\" as the wallpaper: %2").arg(path, reason));
+}
+
+// What has to be known about a JPEG before handing it to the decoder.
+struct JpegLayout
+{
+    bool understood = false;  // the markers up to the first scan made sense
+    bool complete = false;    // an end-of-image marker follows the scan data
+    bool progressive = false; // libjpeg then holds every coefficient of the picture in memory
+    int components = 3;
+};
+
+// Walks the markers up to the first scan, then looks for the end-of-image marker from the end.
+// Reads only those parts of the file, through its own handle.
+JpegLayout inspectJpeg(const QString& path)
+{
+    JpegLayout layout;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return layout;
+    const qint64 size = file.size();
+    const auto readAt = [&file](qint64 at, uchar* to, qint64 count) {
+        return file.seek(at) && file.read(reinterpret_cast<char*>(to), count) == count;
+    };
+    uchar bytes[8];
+    if (!readAt(0, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return layout;
+    qint64 at = 2;
+    bool scan = false;
+    while (!scan && readAt(at, bytes, 4)) {
+        if (bytes[0] != 0xFF)
+            return layout;
+        const uchar marker = bytes[1];
+        if (marker == 0xFF) { // fill byte before the marker proper
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        const qint64 length = (qint64(bytes[2]) << 8) | bytes[3];
+        if (length < 2 || at + length > size)
+            return layout;
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            layout.progressive = (marker & 0x03) == 0x02;
+            if (length >= 8 && readAt(at + 7, bytes, 1))
+                layout.components = bytes[0];
+        }
+        at += length;
+        scan = marker == 0xDA;
+    }
+    if (!scan)
+        return layout;
+    layout.understood = true;
+
+    // In scan data a 0xFF byte is only ever followed by 0x00 or a restart marker, so an FF D9
+    // after the first scan header ends the picture. It is nearly always in the last bytes;
+    // some cameras append data after it, hence the search backwards.
+    constexpr qint64 kBlock = 64 * 1024;
+    QByteArray block;
+    for (qint64 end = size; end - at >= 2 && !layout.complete;) {
+        const qint64 begin = std::max(at, end - kBlock);
+        // One byte of overlap with the block after, so a marker across the edge is seen.
+        const qint64 count = std::min(end + 1, size) - begin;
+        block.resize(count);
+        if (!readAt(begin, reinterpret_cast<uchar*>(block.data()), count))
+            return layout;
+        for (qsizetype i = count - 2; i >= 0 && !layout.complete; --i)
+            layout.complete = uchar(block[i]) == 0xFF && uchar(block[i + 1]) == 0xD9;
+        end = begin;
+    }
+    return layout;
+}
+
+// The size Qt's JPEG plugin decodes at before its own final scaling, when asked for `request`:
+// the smallest libjpeg M/8 scale that still covers the request.
+QSize jpegDecodeSize(const QSize& full, const QSize& request)
+{
+    const double f =
+        qMin(double(full.width()) / request.width(), double(full.height()) / request.height());
+    const int eighths = qBound(1, qCeil(8 / f), 8);
+    return QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
+}
+
+qint64 bytesFor(const QSize& size, int bytesPerPixel = 4)
+{
+    return qint64(size.width()) * size.height() * bytesPerPixel;
+}
+
+// The wallpaper is opaque: transparent parts of a picture show black.
+QImage opaque(QImage image)
+{
+    if (image.format() == QImage::Format_RGB32)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            pixel[x] |= 0xFF000000u; // premultiplied colour over black is the colour itself
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+} // namespace
+
+QImage decodePicture(const QString& path, const QSize& fitSize)
+{
+    if (path.isEmpty())
+        throw Failure(QStringLiteral("No picture file was given for the wallpaper"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        refuse(path, QStringLiteral("the file does not exist"));
+    if (info.isDir())
+        refuse(path, QStringLiteral("it is a folder, not a picture file"));
+    if (info.size() == 0)
+        refuse(path, QStringLiteral("the file is empty"));
+    // Decoded straight from the file: a copy in memory first costs more than it saves.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(path, file.errorString());
+
+    // Qt's own ceiling (256 MB by default) would otherwise refuse pictures this limit allows.
+    static const bool raised = [] {
+        QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20) + 1);
+        return true;
+    }();
+    Q_UNUSED(raised);
+
+    // The suffix is tried first, loading that one image plugin; only when it is wrong are all
+    // plugins asked (some ms more, as each plugin and its library is loaded).
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isEmpty())
+        refuse(path, QStringLiteral("it is not a picture this program can read (%1)")
+                         .arg(reader.errorString()));
+
+    const bool jpeg = reader.format() == QByteArrayLiteral("jpeg");
+    JpegLayout layout;
+    if (jpeg) {
+        layout = inspectJpeg(path);
+        // libjpeg only warns about a missing end and paints the rest grey; that is no wallpaper.
+        if (layout.understood && !layout.complete)
+            refuse(path, QStringLiteral("the file is incomplete: its picture data is cut short"));
+    }
+
+    // Nothing larger than the largest monitor is ever needed. The reader's size is before the
+    // EXIF rotation, so a rotated photo is fitted against the turned monitor.
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize fit = turned ? fitSize.transposed() : fitSize;
+    const QSize target = full.boundedTo(fit.isEmpty() ? full : fit);
+
+    qint64 needed = 0;
+    if (jpeg) {
+        needed = bytesFor(target == full ? full : jpegDecodeSize(full, target));
+        if (layout.progressive)
+            needed += bytesFor(full, 2 * layout.components);
+    } else {
+        needed = bytesFor(full);
+    }
+    if (target != full)
+        needed += bytesFor(target);
+    if (needed > kMaxPictureBytes)
+        refuse(path, QStringLiteral("it is too large: %1x%2 pixels would need %3 MB to decode, "
+                                    "more than the %4 MB allowed")
+                         .arg(full.width())
+                         .arg(full.height())
+                         .arg(needed >> 20)
+                         .arg(kMaxPictureBytes >> 20));
+
+    // The JPEG plugin turns a scaled size into libjpeg's DCT scaling (decoding only what the
+    // target needs) followed by a smooth scale of the small remainder.
+    if (jpeg && target != full)
+        reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (image.isNull())
+        refuse(path, QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
+
+    const QSize shown = turned ? target.transposed() : target;
+    if (image.size() != shown)
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return opaque(std::move(image));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Wallpaper.h"
+
+#include <memory>
+#include <QHash>
+#include <QString>
+
+// The ways this program knows to set a wallpaper.
+enum class WallpaperBackend { None, X11 };
+
+// Which backend suits the session described by `environment` (variable name to value).
+WallpaperBackend chooseWallpaperBackend(const QHash<QString, QString>& environment);
+
+// The backend's Wallpaper. None gives one whose every step fails, saying why.
+std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
+                                         const QHash<QString, QString>& environment);

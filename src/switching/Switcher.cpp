@@ -1,0 +1,252 @@
+#include "Switcher.h"
+
+#include "Schedule.h"
+#include "SwitchingControls.h"
+#include "app/ErrorReport.h"
+#include "app/SettingsStore.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/Failure.h"
+#include "platform/ListControl.h"
+#include "platform/Wallpaper.h"
+
+#include <QTimer>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+const QString kTurnOn = QStringLiteral("Turn On");
+const QString kTurnOff = QStringLiteral("Turn Off");
+const QString kCountdown = QStringLiteral("On. Next desktop change will occur in: ");
+} // namespace
+
+Switcher::Switcher(Needs needs, int& playlistPosition)
+    : m(std::move(needs)), m_position(playlistPosition)
+{}
+
+void Switcher::setTimerInterval(int milliseconds)
+{
+    m.timer.setInterval(milliseconds);
+    if (milliseconds > 0) {
+        if (!m.timer.isActive())
+            m_previousTick = QDateTime(); // a moment that passed while off is not caught up on
+        m.timer.start();
+    } else {
+        m.timer.stop();
+    }
+}
+
+int Switcher::timerInterval() const
+{
+    return m.timer.interval();
+}
+
+void Switcher::UpdateProgress(qint32 maximum, qint32 value)
+{
+    m.controls.setProgressMaximum(maximum);
+    if (value <= maximum)
+        m.controls.setProgressValue(value);
+}
+
+bool Switcher::intervalTotal()
+{
+    double total = 0;
+    static const char* const boxes[] = {"hour/s", "minute/s", "second/s"};
+    static const double factors[] = {3600, 60, 1};
+    for (int box = 1; box <= 3; ++box) {
+        const QString text = m.controls.intervalText(box);
+        const std::optional<double> number = Schedule::readNumber(text);
+        if (!number) {
+            throw Failure(QStringLiteral("Type mismatch: \"%1\" in the %2 box is not a number")
+                              .arg(text, QLatin1String(boxes[box - 1])));
+        }
+        total += *number * factors[box - 1];
+    }
+    const double rounded = std::nearbyint(total); // ties to even
+    if (!(rounded >= INT_MIN && rounded <= INT_MAX))
+        throw Failure(QStringLiteral("Overflow: the interval is too long"));
+    TotalSeconds = static_cast<qint32>(rounded);
+    return true;
+}
+
+void Switcher::Timer1_Timer()
+{
+    // A tick arriving while another still runs (inside a report or a yield) is let go.
+    if (m_ticking)
+        return;
+    m_ticking = true;
+    const QString where = locationIn("Form1.Timer1_Timer");
+    const QDateTime now = m.clock.now();
+    const QDateTime previous = m_previousTick.isValid() ? m_previousTick : now.addSecs(-1);
+    m_previousTick = now;
+
+    [&] {
+        if (timerInterval() == 0) {
+            m.controls.setStatus(QStringLiteral("Off."));
+            return;
+        }
+        ++ProgressTicks;
+        ++ElapsedSeconds;
+        m.errors.step(where, 3, [&] { UpdateProgress(TotalSeconds, ProgressTicks); });
+        m.pump.now();
+
+        bool due = false;
+        switch (m.controls.mode()) {
+        case SwitchingControls::Mode::Weekly: {
+            const QTime chosen = m.controls.chosenTime();
+            const int day = m.controls.weeklyIndex();
+            m.controls.setStatus(kCountdown +
+                                 Schedule::FormatCountdown(Schedule::secondsUntilWeekly(now, day, chosen)) +
+                                 QStringLiteral(" [") + m.controls.weeklyText() + QLatin1Char(']'));
+            m.pump.now();
+            due = Schedule::dueBetween(previous, now, chosen, day);
+            break;
+        }
+        case SwitchingControls::Mode::Daily: {
+            const QTime chosen = m.controls.chosenTime();
+            m.controls.setStatus(kCountdown + Schedule::FormatCountdown(
+                                                  Schedule::SecondsUntilChosenTime(now, chosen)));
+            m.pump.now();
+            due = Schedule::dueBetween(previous, now, chosen);
+            break;
+        }
+        case SwitchingControls::Mode::Interval:
+            // A box without a number keeps the last good total; the report shows once while
+            // the box stays wrong.
+            m.errors.step(where, 6, [&] { intervalTotal(); });
+            m.controls.setStatus(kCountdown +
+                                 Schedule::FormatCountdown(qint64(TotalSeconds) - ElapsedSeconds));
+            m.pump.now();
+            due = ElapsedSeconds >= TotalSeconds;
+            break;
+        case SwitchingControls::Mode::None:
+            return;
+        }
+        if (due)
+            switchSequence();
+    }();
+    m_ticking = false;
+}
+
+void Switcher::switchSequence()
+{
+    const QString where = locationIn("Form1.Timer1_Timer");
+    setTimerInterval(0);
+    m.controls.setStatus(QStringLiteral("Changing desktop background is running..."));
+    if (m.playlist.count() > 0) {
+        QString path;
+        m.errors.step(where, 30, [&] { path = SetWallPaperFile(); });
+        ChangeDesktopBackground(path, Wallpaper::StyleStretch);
+    }
+    ProgressTicks = 0;
+    ElapsedSeconds = 0;
+    m.pump.now();
+    // Turned off while the switch ran: stay off.
+    if (m.controls.onOffCaption() != kTurnOn)
+        setTimerInterval(1000);
+}
+
+int Switcher::RandomIndex(int n)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double r = unit(m_random);
+    return std::min(static_cast<int>(r * n), n - 1) + 1;
+}
+
+QString Switcher::SetWallPaperFile()
+{
+    const QString where = locationIn("Main.SetWallPaperFile");
+    QString result;
+    if (m_position < 1)
+        m_position = 1;
+    if (m.controls.randomOrder())
+        m_position = RandomIndex(m.playlist.count());
+    m.errors.step(where, 3, [&] { result = m.playlist.text(m_position); });
+    ++m_position;
+    if (m_position > m.playlist.count())
+        m_position = 1;
+    return result;
+}
+
+void Switcher::ChangeDesktopBackground(const QString& path, int style)
+{
+    const QString where = locationIn("mChangeDesktop.ChangeDesktopBackground");
+    std::unique_ptr<Wallpaper> desktop;
+    m.errors.step(where, 1, [&] {
+        desktop = m.makeWallpaper();
+        if (!desktop)
+            throw Failure(QStringLiteral("No way to set the desktop wallpaper in this session"));
+    });
+    auto onDesktop = [&](auto action) {
+        if (!desktop)
+            throw Failure(QStringLiteral("Object variable not set"));
+        action(*desktop);
+    };
+    m.errors.step(where, 2, [&] { onDesktop([&](Wallpaper& w) { w.setStyle(style); }); });
+    m.errors.step(where, 3, [&] { onDesktop([&](Wallpaper& w) { w.setPicture(path); }); });
+    m.errors.step(where, 4, [&] { onDesktop([&](Wallpaper& w) { w.apply(); }); });
+}
+
+void Switcher::changeNow()
+{
+    m.errors.step(locationIn("Form1.PushButton2_Click"), 1, [&] {
+        if (m.playlist.count() > 0)
+            ChangeDesktopBackground(SetWallPaperFile(), Wallpaper::StyleStretch);
+    });
+}
+
+void Switcher::setBlank()
+{
+    m.errors.step(locationIn("Form1.PushButton10_Click"), 1, [&] {
+        ChangeDesktopBackground(m.programFolder + QStringLiteral("/none.ico"), Wallpaper::StyleStretch);
+    });
+}
+
+void Switcher::PushButton4_Click()
+{
+    const QString where = locationIn("Form1.PushButton4_Click");
+    const QString caption = m.controls.onOffCaption();
+    if (caption == kTurnOn) {
+        m.controls.setOnOffCaption(kTurnOff);
+        setTimerInterval(1000);
+        m.controls.setStatus(QStringLiteral("On. Next desktop change will occur in:"));
+        m.errors.step(where, 5, [&] { m.store.SaveSetting(Key::StartStopState, QStringLiteral("On")); });
+    } else if (caption == kTurnOff) {
+        m.controls.setOnOffCaption(kTurnOn);
+        setTimerInterval(0);
+        m.controls.setStatus(QStringLiteral("Off."));
+        m.errors.step(where, 10, [&] { m.store.SaveSetting(Key::StartStopState, QStringLiteral("Off")); });
+    }
+}
+
+bool Switcher::Form_KeyDown(int keyCode, int shift)
+{
+    if (shift != 3)
+        return false;
+    switch (keyCode) {
+    case 66: // B
+        setBlank();
+        return true;
+    case 84: // T
+        PushButton4_Click();
+        return true;
+    case 67: // C
+        changeNow();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Switcher::weeklyOrDailyChosen()
+{
+    if (Schedule::timeToText(m.controls.chosenTime()).contains(QLatin1Char(':')))
+        TotalSeconds = Schedule::SecondsUntilChosenTime(m.clock.now(), m.controls.chosenTime());
+}
+
+void Switcher::chosenTimeChanged()
+{
+    if (m.controls.mode() == SwitchingControls::Mode::Daily)
+        weeklyOrDailyChosen();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+class Clock;
+class ErrorReport;
+class EventPump;
+class ListControl;
+class QTimer;
+class SettingsStore;
+class SwitchingControls;
+class Wallpaper;
+
+// Scheduled switching: the one-second tick, the next picture, applying it, on and off.
+class Switcher
+{
+public:
+    struct Needs
+    {
+        SwitchingControls& controls;
+        QTimer& timer; // Timer1: 1000 ms while on, stopped (interval 0) while off
+        ListControl& playlist;
+        Clock& clock;
+        ErrorReport& errors;
+        SettingsStore& store;
+        EventPump& pump;
+        std::function<std::unique_ptr<Wallpaper>()> makeWallpaper; // a fresh one per switch
+        QString programFolder;
+    };
+
+    Switcher(Needs needs, int& playlistPosition);
+
+    // The one seeding of the generator random order draws from.
+    void seed(unsigned int seconds) { m_random.seed(seconds); }
+
+    void Timer1_Timer();
+    QString SetWallPaperFile();
+    int RandomIndex(int n);
+    void ChangeDesktopBackground(const QString& path, int style);
+
+    void changeNow();      // "Change Background Now (Test)"
+    void setBlank();       // "Set Desktop To Blank Image"
+    void PushButton4_Click(); // "Turn On" / "Turn Off"
+    // Ctrl+Shift+B, T and C; shift is Shift 1 + Ctrl 2 + Alt 4. True when the key was taken.
+    bool Form_KeyDown(int keyCode, int shift);
+
+    // The schedule controls' part in the counters.
+    void weeklyOrDailyChosen();
+    void intervalChosen() { ElapsedSeconds = 0; }
+    void chosenTimeChanged();
+
+    // Sets Timer1's interval: 1000 ticks once a second, 0 stops it.
+    void setTimerInterval(int milliseconds);
+    int timerInterval() const;
+
+    qint32 TotalSeconds = 0;
+    qint32 ElapsedSeconds = 0;
+    qint32 ProgressTicks = 0;
+
+private:
+    void UpdateProgress(qint32 maximum, qint32 value);
+    void switchSequence();
+    bool intervalTotal();
+
+    Needs m;
+    int& m_position;
+    std::mt19937 m_random{0};
+    QDateTime m_previousTick; // for catching up on a daily or weekly moment
+    bool m_ticking = false;
+};

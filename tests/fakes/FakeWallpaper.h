@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Failure.h"
+#include "platform/Wallpaper.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// What the desktop was asked to do, across every wallpaper setter made.
+struct WallpaperLog
+{
+    QStringList calls;       // "style 2", "picture /x.jpg", "apply"
+    QStringList applied;     // pictures that reached "apply"
+    QString failPictureWith; // when set, setPicture fails with this description
+    int made = 0;
+};
+
+class RecordingWallpaper final : public Wallpaper
+{
+public:
+    explicit RecordingWallpaper(WallpaperLog& log) : m_log(log) { ++m_log.made; }
+    void setStyle(int style) override { m_log.calls.append(QStringLiteral("style %1").arg(style)); }
+    void setPicture(const QString& path) override
+    {
+        m_log.calls.append(QStringLiteral("picture ") + path);
+        if (!m_log.failPictureWith.isEmpty())
+            throw Failure(m_log.failPictureWith);
+        m_picture = path;
+    }
+    void apply() override
+    {
+        m_log.calls.append(QStringLiteral("apply"));
+        m_log.applied.append(m_picture);
+    }
+
+private:
+    WallpaperLog& m_log;
+    QString m_picture;
+};

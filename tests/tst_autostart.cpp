@@ -1,0 +1,107 @@
+#include "platform/linux/XdgAutostart.h"
+
+#include <QtTest>
+
+namespace {
+// Reads an Exec value back the way a session does: string escapes, field codes, then quoting.
+QStringList execArguments(const QString& value)
+{
+    QString unescaped;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            const QChar next = value[++i];
+            unescaped += next == QLatin1Char('n') ? QChar(u'\n') : next == QLatin1Char('t') ? QChar(u'\t')
+                       : next == QLatin1Char('r') ? QChar(u'\r') : next == QLatin1Char('s') ? QChar(u' ') : next;
+        } else {
+            unescaped += value[i];
+        }
+    }
+    // Field codes next: a doubled % is a literal one.
+    unescaped.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    QStringList arguments;
+    QString current;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < unescaped.size(); ++i) {
+        const QChar c = unescaped[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < unescaped.size())
+                current += unescaped[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                current += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = any = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (any)
+                arguments << current;
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+            any = true;
+        }
+    }
+    if (any)
+        arguments << current;
+    return arguments;
+}
+} // namespace
+
+class TestAutostart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void entryNamesTheProgramItself_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("plain") << "/usr/lib/pictavo/pictavo";
+        QTest::newRow("spaces") << "/home/u/My Apps/pictavo";
+        QTest::newRow("shell characters") << "/home/u/\"q\" $(rm -rf ~) `x` ;&|/pictavo";
+        QTest::newRow("backslash and percent") << "/opt/a\\b %f 100%/pictavo";
+        QTest::newRow("non-ASCII") << "/home/zoë/Programme/日本/pictavo";
+    }
+    void entryNamesTheProgramItself()
+    {
+        QFETCH(QString, program);
+        QTemporaryDir config;
+        XdgAutostart autostart(config.filePath(QStringLiteral("autostart")));
+        QVERIFY(autostart.enable(program));
+        const QString entry = config.filePath(QStringLiteral("autostart/pictavo.desktop"));
+        QCOMPARE(autostart.entryPath(program), entry);
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("[Desktop Entry]"));
+        QVERIFY(lines.contains(QStringLiteral("Type=Application")));
+        const QStringList exec = lines.filter(QRegularExpression(QStringLiteral("^Exec=")));
+        QCOMPARE(exec.size(), 1);
+        QCOMPARE(execArguments(exec.first().mid(5)), QStringList{program});
+
+        QVERIFY(autostart.disable(program));
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(autostart.disable(program)); // again: harmless
+    }
+
+    void defaultFolderFollowsXdgConfigHome()
+    {
+        QTemporaryDir config;
+        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        QCOMPARE(XdgAutostart::defaultFolder(), config.path() + QStringLiteral("/autostart"));
+        qputenv("XDG_CONFIG_HOME", old);
+    }
+
+    void anUnwritableFolderFails()
+    {
+        QTemporaryDir config;
+        QFile blocker(config.filePath(QStringLiteral("autostart")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        XdgAutostart autostart(blocker.fileName());
+        QVERIFY(!autostart.enable(QStringLiteral("/usr/bin/pictavo")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutostart)
+#include "tst_autostart.moc"

@@ -1,0 +1,155 @@
+#include "switching/Schedule.h"
+
+#include <QtTest>
+
+using namespace Schedule;
+
+class TestSchedule : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatCountdown_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << qint64(0) << "00:00:00";
+        QTest::newRow("90 s") << qint64(90) << "00:01:30";
+        QTest::newRow("an hour") << qint64(3600) << "01:00:00";
+        QTest::newRow("days are dropped") << qint64(90000) << "01:00:00";
+        QTest::newRow("negative shows its size") << qint64(-5) << "00:00:05";
+        QTest::newRow("a second short of a day") << qint64(86399) << "23:59:59";
+    }
+    void formatCountdown()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, shown);
+        QCOMPARE(FormatCountdown(seconds), shown);
+    }
+
+    void secondsUntilChosenTime_data()
+    {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QTime>("chosen");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("passed today: tomorrow") << QTime(9, 0) << QTime(8, 0) << 82800;
+        QTest::newRow("later today") << QTime(8, 0) << QTime(9, 0) << 3600;
+        QTest::newRow("this very second") << QTime(8, 0) << QTime(8, 0) << 0;
+        QTest::newRow("milliseconds don't count") << QTime(7, 59, 59, 900) << QTime(8, 0) << 1;
+        QTest::newRow("just passed") << QTime(8, 0, 1) << QTime(8, 0) << 86399;
+    }
+    void secondsUntilChosenTime()
+    {
+        QFETCH(QTime, now);
+        QFETCH(QTime, chosen);
+        QFETCH(int, seconds);
+        QCOMPARE(SecondsUntilChosenTime(QDateTime(QDate(2026, 12, 9), now), chosen), seconds);
+    }
+
+    void weeklyCountdown_data()
+    {
+        // 2026-12-09 is a Wednesday; Friday is index 5.
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<qint64>("seconds");
+        QTest::newRow("Wednesday 09:00") << QDateTime(QDate(2026, 12, 9), QTime(9, 0)) << qint64(2 * 86400 + 3600);
+        QTest::newRow("Friday 10:00:05") << QDateTime(QDate(2026, 12, 11), QTime(10, 0, 5)) << qint64(7 * 86400 - 5);
+        QTest::newRow("Friday 09:00") << QDateTime(QDate(2026, 12, 11), QTime(9, 0)) << qint64(3600);
+        QTest::newRow("Saturday 10:00") << QDateTime(QDate(2026, 12, 12), QTime(10, 0)) << qint64(6 * 86400);
+    }
+    void weeklyCountdown()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(qint64, seconds);
+        QCOMPARE(secondsUntilWeekly(now, 5, QTime(10, 0)), seconds);
+    }
+
+    void dueBetweenTicks_data()
+    {
+        QTest::addColumn<QDateTime>("previous");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("day"); // -1: daily
+        QTest::addColumn<bool>("due");
+        const QDate wednesday(2026, 12, 9);
+        const QDate friday(2026, 12, 11);
+        auto at = [](QDate d, int h, int m, int s, int ms = 0) { return QDateTime(d, QTime(h, m, s, ms)); };
+        QTest::newRow("tick within the second") << at(wednesday, 9, 59, 59, 300) << at(wednesday, 10, 0, 0, 300) << -1 << true;
+        QTest::newRow("the tick after") << at(wednesday, 10, 0, 0, 300) << at(wednesday, 10, 0, 1, 300) << -1 << false;
+        QTest::newRow("a late tick") << at(wednesday, 9, 59, 58) << at(wednesday, 10, 0, 4) << -1 << true;
+        QTest::newRow("woken after a night's sleep") << at(wednesday, 22, 0, 0) << at(friday, 7, 0, 0) << -1 << true;
+        QTest::newRow("well before") << at(wednesday, 9, 0, 0) << at(wednesday, 9, 0, 1) << -1 << false;
+        QTest::newRow("weekly, other day") << at(wednesday, 9, 59, 59, 500) << at(wednesday, 10, 0, 0, 500) << 5 << false;
+        QTest::newRow("weekly, the day") << at(friday, 9, 59, 59, 500) << at(friday, 10, 0, 0, 500) << 5 << true;
+        QTest::newRow("weekly, slept through it") << at(wednesday, 12, 0, 0) << at(friday, 11, 0, 0) << 5 << true;
+        QTest::newRow("clock set back") << at(wednesday, 10, 0, 5) << at(wednesday, 9, 0, 0) << -1 << false;
+    }
+    void dueBetweenTicks()
+    {
+        QFETCH(QDateTime, previous);
+        QFETCH(QDateTime, now);
+        QFETCH(int, day);
+        QFETCH(bool, due);
+        QCOMPARE(dueBetween(previous, now, QTime(10, 0), day < 0 ? std::nullopt : std::optional<int>(day)), due);
+    }
+
+    void weeklyTimeText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("morning") << "10:00:00 AM" << QTime(10, 0);
+        QTest::newRow("evening, one-digit hour") << "9:05:07 PM" << QTime(21, 5, 7);
+        QTest::newRow("two-digit hour") << "09:05:07 PM" << QTime(21, 5, 7);
+        QTest::newRow("24-hour") << "21:05:07" << QTime(21, 5, 7);
+        QTest::newRow("midnight") << "12:00:00 AM" << QTime(0, 0);
+        QTest::newRow("not a time") << "teatime" << QTime();
+        QTest::newRow("empty") << "" << QTime();
+    }
+    void weeklyTimeText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QTime, time);
+        const std::optional<QTime> read = timeFromText(text);
+        QCOMPARE(read.has_value(), time.isValid());
+        if (read) {
+            QCOMPARE(*read, time);
+            QCOMPARE(timeFromText(timeToText(*read)), read);
+        }
+    }
+
+    void writtenInEnglishWhateverTheLocale()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(timeToText(QTime(21, 5, 7)), QStringLiteral("9:05:07 PM"));
+        QCOMPARE(dayName(5), QStringLiteral("Friday"));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void intervalNumbers_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number"); // NaN: not a number
+        const double none = qQNaN();
+        QTest::newRow("whole") << "C" << "30" << 30.0;
+        QTest::newRow("C decimal") << "C" << "1.5" << 1.5;
+        QTest::newRow("German decimal") << "de_DE" << "1,5" << 1.5;
+        QTest::newRow("C decimal in German") << "de_DE" << "1.5" << 1.5;
+        QTest::newRow("spaces") << "C" << " 2 " << 2.0;
+        QTest::newRow("empty") << "C" << "" << none;
+        QTest::newRow("word") << "C" << "ten" << none;
+    }
+    void intervalNumbers()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QLocale::setDefault(QLocale(locale));
+        const std::optional<double> read = readNumber(text);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(read.has_value(), !qIsNaN(number));
+        if (read)
+            QCOMPARE(*read, number);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchedule)
+#include "tst_schedule.moc"

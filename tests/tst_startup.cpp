@@ -1,0 +1,214 @@
+#include "Fakes.h"
+#include "app/Form1.h"
+#include "collection/Scramble.h"
+#include "ui_Form1.h"
+
+#include <QtTest>
+
+namespace {
+struct Started
+{
+    explicit Started(const QHash<QString, QString>& stored = {}, const QStringList& samples = {})
+    {
+        fakes.settings.values = stored;
+        QDir(fakes.programFolder.path()).mkpath(QStringLiteral("Samples"));
+        for (const QString& name : samples) {
+            QFile file(fakes.programFolder.filePath(QStringLiteral("Samples/") + name));
+            file.open(QIODevice::WriteOnly);
+        }
+        form = std::make_unique<Form1>(fakes.services);
+        loaded = form->Form_Load();
+    }
+    FakeServices fakes;
+    std::unique_ptr<Form1> form;
+    bool loaded = false;
+    Ui::Form1& ui() { return *form->ui; }
+};
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartWithAnEmptyStore()
+    {
+        Started s({}, {QStringLiteral("a.jpg"), QStringLiteral("b.bmp"), QStringLiteral("c.gif")});
+        QVERIFY(s.loaded);
+        QVERIFY(!s.form->LoadingFlag);
+        QCOMPARE(s.form->windowTitle(), QStringLiteral("Pictavo"));
+        QCOMPARE(s.ui().PushButton4->text(), QStringLiteral("Turn Off"));
+        QVERIFY(s.form->Timer1.isActive());
+        QCOMPARE(s.form->Timer1.interval(), 1000);
+        QVERIFY(s.form->cSysTray1.InTray());
+        QCOMPARE(s.form->cSysTray1.TrayTip(), QStringLiteral("Pictavo"));
+        QVERIFY(!s.ui().Check3->isChecked());
+        QVERIFY(!s.ui().Check8->isChecked());
+        QCOMPARE(s.form->ListView1.count(), 0);
+        QCOMPARE(s.form->ListView5.count(), 0);
+        QCOMPARE(s.form->ListView3.count(), 0);
+        QCOMPARE(s.form->PlaylistPosition, 0);
+        QVERIFY(s.ui().Option3->isChecked());
+        QCOMPARE(s.ui().Text1->text(), QStringLiteral("0"));
+        QCOMPARE(s.ui().Text2->text(), QStringLiteral("30"));
+        QCOMPARE(s.ui().Text3->text(), QStringLiteral("0"));
+        QVERIFY(s.ui().Check1->isChecked());
+        QCOMPARE(s.ui().cboWeekly->currentText(), QStringLiteral("Monday"));
+        QCOMPARE(s.ui().dtpWeekly->time(), QTime(9, 0));
+        const QStringList samples = unscrambleFromStore(s.fakes.settings.values.value(QStringLiteral("Snapshot")), "quillbox")
+                                        .split(QLatin1Char('|'));
+        QCOMPARE(samples.size(), 3);
+        // The restored controls wrote themselves back.
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Option3")), QStringLiteral("True"));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Text2")), QStringLiteral("30"));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Weekly Time")), QStringLiteral("9:00:00 AM"));
+        QVERIFY(s.fakes.autostart.calls.isEmpty());
+        QCOMPARE(s.fakes.dialogs.asked.size(), 0);
+    }
+
+    void aSecondCopyEndsAtOnceTouchingNothing()
+    {
+        FakeServices fakes;
+        fakes.instanceLock.held = true;
+        Form1 form(fakes.services);
+        QVERIFY(!form.Form_Load());
+        QVERIFY(fakes.settings.writes.isEmpty());
+        QVERIFY(!form.cSysTray1.InTray());
+        QVERIFY(!form.Timer1.isActive());
+    }
+
+    void onOffState_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<bool>("ticking");
+        QTest::newRow("On") << "On" << "Turn Off" << "On. Next change will occur in:" << true;
+        QTest::newRow("Off") << "Off" << "Turn On" << "Off." << false;
+        QTest::newRow("lower-case off changes nothing") << "off" << "Turn On" << "On. Next change will occur in:" << false;
+    }
+    void onOffState()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, caption);
+        QFETCH(QString, frame);
+        QFETCH(bool, ticking);
+        Started s({{QStringLiteral("StartStopState"), stored}});
+        QCOMPARE(s.ui().PushButton4->text(), caption);
+        QCOMPARE(s.ui().Frame2->title(), frame);
+        QCOMPARE(s.form->Timer1.isActive(), ticking);
+    }
+
+    void storedListsAndScheduleComeBack()
+    {
+        Started s({{QStringLiteral("Image Files"), QStringLiteral("/p/a.jpg||MySeparator||/p/b.jpg")},
+                   {QStringLiteral("Listview5"), QStringLiteral("/p/A/; ;/p/B/")},
+                   {QStringLiteral("Option1"), QStringLiteral("False")},
+                   {QStringLiteral("Option2"), QStringLiteral("True")},
+                   {QStringLiteral("Option3"), QStringLiteral("False")},
+                   {QStringLiteral("Weekly Time"), QStringLiteral("8:00:00 AM")},
+                   {QStringLiteral("Weekly"), QStringLiteral("Friday")},
+                   {QStringLiteral("Check1"), QStringLiteral("0")},
+                   {QStringLiteral("Windows Startup"), QStringLiteral("On")},
+                   {QStringLiteral("Minimized"), QStringLiteral("On")}});
+        QCOMPARE(s.form->ListView1.texts(), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
+        QCOMPARE(s.form->ListView5.texts(), (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
+        QCOMPARE(s.form->ListView3.texts(), s.form->ListView1.texts());
+        QCOMPARE(s.form->PlaylistPosition, 1);
+        QVERIFY(s.ui().Option2->isChecked());
+        QVERIFY(!s.ui().cboWeekly->isEnabled());
+        QCOMPARE(s.form->switcher.TotalSeconds, 82800); // chosen 08:00 at 09:00
+        QCOMPARE(s.ui().cboWeekly->currentText(), QStringLiteral("Friday"));
+        QVERIFY(!s.ui().Check1->isChecked());
+        QVERIFY(s.ui().Check3->isChecked());
+        QVERIFY(s.ui().Check8->isChecked());
+        QVERIFY(s.fakes.autostart.calls.isEmpty()); // restoring the box never touches the entry
+    }
+
+    void aValueThatDoesNotConvertCostsOneReport()
+    {
+        Started s({{QStringLiteral("Weekly Time"), QStringLiteral("teatime")},
+                   {QStringLiteral("Check1"), QStringLiteral("x")}});
+        QCOMPARE(s.fakes.dialogs.messages().size(), 2);
+        QVERIFY(s.fakes.dialogs.messages()[0].text.contains(QStringLiteral("in Pictavo2021/08/31.Form1.Form_Load at line 19")));
+        QVERIFY(s.ui().Option3->isChecked()); // the rest went on
+    }
+
+    void startWithTheSession()
+    {
+        Started s;
+        s.ui().Check3->setChecked(true);
+        QVERIFY(s.ui().Check8->isVisibleTo(s.form.get()));
+        s.ui().Check8->setChecked(true);
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Minimized")), QStringLiteral("On"));
+        s.ui().Check3->setChecked(false);
+        QVERIFY(!s.ui().Check8->isChecked());
+        QVERIFY(!s.ui().Check8->isVisibleTo(s.form.get()));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Minimized")), QStringLiteral("Off"));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Windows Startup")), QStringLiteral("Off"));
+        const QString program = s.fakes.programFolder.path() + QStringLiteral("/pictavo");
+        QCOMPARE(s.fakes.autostart.calls, (QStringList{QStringLiteral("enable ") + program, QStringLiteral("disable ") + program}));
+        s.ui().Check3->setChecked(true);
+        QVERIFY(s.ui().Check8->isVisibleTo(s.form.get()));
+        QVERIFY(!s.ui().Check8->isChecked());
+    }
+
+    void closingStoresBothListsAndEnds()
+    {
+        Started s;
+        s.form->ListView1.addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")});
+        s.form->ListView5.add(QStringLiteral("/p/F/"));
+        s.form->close();
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Image Files")),
+                 QStringLiteral("/p/1.jpg||MySeparator||/p/2.jpg||MySeparator||/p/3.jpg"));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Listview5")), QStringLiteral("/p/F/"));
+        QVERIFY(!s.form->Timer1.isActive());
+        QVERIFY(!s.form->cSysTray1.InTray());
+        QCOMPARE(s.fakes.ended, 1);
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("StartStopState")), QString());
+        QVERIFY(s.fakes.dialogs.asked.isEmpty());
+    }
+
+    void closingWithEmptyListsStoresEmptyText()
+    {
+        Started s({{QStringLiteral("Image Files"), QStringLiteral("/p/a.jpg")}});
+        s.form->ListView1.clear();
+        s.form->Form_QueryUnload();
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Image Files")), QString());
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Listview5")), QString());
+    }
+
+    void helpShowsTwoMessages()
+    {
+        Started s;
+        s.ui().PushButton6->click();
+        const auto boxes = s.fakes.dialogs.messages();
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Questions? Please contact Team Trelvane at ")));
+        QCOMPARE(boxes[1].text, QStringLiteral("Set Desktop Image To Blank = Ctrl+Shift+B\rTurn On /  Turn Off (Toggle) = "
+                                               "Ctrl+Shift+T\rChange Background (Test) = Ctrl+Shift+C"));
+        for (const auto& box : boxes) {
+            QCOMPARE(box.title, QStringLiteral("Pictavo"));
+            QCOMPARE(box.icon, Dialogs::Icon::None);
+        }
+    }
+
+    void pointers()
+    {
+        Started s;
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(s.ui().PushButton9, &enter);
+        QCOMPARE(s.form->value(), int(Pointer::Custom));
+        QCoreApplication::sendEvent(s.ui().Frame4, &enter);
+        QCOMPARE(s.form->value(), int(Pointer::Default));
+        s.form->set(Pointer::Hourglass);
+        QCoreApplication::sendEvent(s.ui().PushButton2, &enter);
+        QCOMPARE(s.form->value(), int(Pointer::Hourglass));
+        s.form->set(Pointer::Default);
+        QCoreApplication::sendEvent(s.ui().Check1, &enter); // not a listed area: no change
+        QCOMPARE(s.form->value(), int(Pointer::Default));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

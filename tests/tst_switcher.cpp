@@ -1,0 +1,411 @@
+#include "FakeClock.h"
+#include "FakeDialogs.h"
+#include "FakeSettings.h"
+#include "FakeWallpaper.h"
+#include "app/ErrorReport.h"
+#include "app/SettingsStore.h"
+#include "platform/EventPump.h"
+#include "platform/ListControl.h"
+#include "switching/Switcher.h"
+#include "switching/SwitchingControls.h"
+
+#include <QtTest>
+
+namespace {
+const QString kCountdown = QStringLiteral("On. Next desktop change will occur in: ");
+
+struct Controls final : SwitchingControls
+{
+    QString status, onOff = QStringLiteral("Turn Off");
+    int maximum = 100, value = 0;
+    Mode chosenMode = Mode::Interval;
+    int day = 1;
+    QTime time{10, 0};
+    QString boxes[3] = {QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0")};
+    bool random = false;
+
+    void setStatus(const QString& caption) override { status = caption; }
+    void setProgressMaximum(int m) override { maximum = m; }
+    void setProgressValue(int v) override { value = v; }
+    Mode mode() const override { return chosenMode; }
+    int weeklyIndex() const override { return day; }
+    QString weeklyText() const override
+    {
+        static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        return QString::fromLatin1(names[day]);
+    }
+    QTime chosenTime() const override { return time; }
+    QString intervalText(int box) const override { return boxes[box - 1]; }
+    bool randomOrder() const override { return random; }
+    QString onOffCaption() const override { return onOff; }
+    void setOnOffCaption(const QString& caption) override { onOff = caption; }
+};
+
+// Switching with a clock the test moves and a desktop that records what it is asked.
+struct Rig
+{
+    explicit Rig(const QDateTime& start = QDateTime(QDate(2026, 12, 9), QTime(9, 0, 0, 250)))
+        : clock(start)
+    {
+        switcher.setTimerInterval(1000);
+    }
+    Controls controls;
+    QTimer timer;
+    StringListControl playlist;
+    FakeClock clock;
+    FakeDialogs dialogs;
+    ErrorReport errors{dialogs};
+    FakeSettings settings;
+    SettingsStore store{settings, errors};
+    std::function<void()> onPump;
+    EventPump pump{[this] {
+        if (onPump)
+            onPump();
+    }};
+    WallpaperLog desktop;
+    int position = 0;
+    Switcher switcher{{controls, timer, playlist, clock, errors, store, pump,
+                       [this] { return std::make_unique<RecordingWallpaper>(desktop); },
+                       QStringLiteral("/opt/pictavo")},
+                      position};
+
+    // One tick, one second after the last.
+    void tick()
+    {
+        clock.advance(1000);
+        switcher.Timer1_Timer();
+    }
+    // Ticks until the desktop changes; the number of ticks, or -1 within the limit.
+    int ticksUntilSwitch(int limit)
+    {
+        const qsizetype before = desktop.applied.size();
+        for (int i = 1; i <= limit; ++i) {
+            tick();
+            if (desktop.applied.size() > before)
+                return i;
+        }
+        return -1;
+    }
+    int boxes() const { return static_cast<int>(dialogs.messages().size()); }
+};
+} // namespace
+
+class TestSwitcher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void intervalSwitches_data()
+    {
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<QString>("firstCaption");
+        QTest::addColumn<int>("switchTick");
+        QTest::newRow("0:30:0") << "0" << "30" << "0" << "00:29:59" << 1800;
+        QTest::newRow("2:0:0") << "2" << "0" << "0" << "01:59:59" << 7200;
+        QTest::newRow("25 hours") << "25" << "0" << "0" << "00:59:59" << 90000;
+        QTest::newRow("1.5 hours") << "1.5" << "0" << "0" << "01:29:59" << 5400;
+        QTest::newRow("all zero") << "0" << "0" << "0" << "00:00:01" << 1;
+    }
+    void intervalSwitches()
+    {
+        QFETCH(QString, hours);
+        QFETCH(QString, minutes);
+        QFETCH(QString, seconds);
+        QFETCH(QString, firstCaption);
+        QFETCH(int, switchTick);
+        Rig rig;
+        rig.playlist.addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")});
+        rig.controls.boxes[0] = hours;
+        rig.controls.boxes[1] = minutes;
+        rig.controls.boxes[2] = seconds;
+        rig.tick();
+        if (switchTick > 1) {
+            QCOMPARE(rig.controls.status, kCountdown + firstCaption);
+            QCOMPARE(rig.ticksUntilSwitch(switchTick) + 1, switchTick);
+        } else {
+            QCOMPARE(rig.desktop.applied.size(), 1);
+        }
+        QCOMPARE(rig.controls.status, QStringLiteral("Changing desktop background is running..."));
+        QCOMPARE(rig.desktop.calls.mid(0, 3), (QStringList{QStringLiteral("style 2"), QStringLiteral("picture /p/1.jpg"), QStringLiteral("apply")}));
+        QVERIFY(rig.timer.isActive());
+        QCOMPARE(rig.timer.interval(), 1000);
+        QCOMPARE(rig.switcher.ElapsedSeconds, 0);
+        QCOMPARE(rig.switcher.ProgressTicks, 0);
+        // The countdown starts again from the full interval.
+        QCOMPARE(rig.ticksUntilSwitch(switchTick), switchTick);
+        QCOMPARE(rig.desktop.applied, (QStringList{QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")}));
+        QCOMPARE(rig.boxes(), 0);
+    }
+
+    void loweringTheIntervalSwitchesAtTheNextTick()
+    {
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        for (int i = 0; i < 100; ++i)
+            rig.tick();
+        QVERIFY(rig.desktop.applied.isEmpty());
+        rig.controls.boxes[1] = QStringLiteral("1");
+        rig.tick();
+        QCOMPARE(rig.desktop.applied.size(), 1);
+    }
+
+    void aClearedBoxReportsOnceAndKeepsTheLastTotal()
+    {
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        for (int i = 0; i < 10; ++i)
+            rig.tick();
+        rig.controls.boxes[1] = QString();
+        for (int i = 0; i < 30; ++i)
+            rig.tick();
+        QCOMPARE(rig.boxes(), 1);
+        QVERIFY(rig.dialogs.messages().first().text.contains(QStringLiteral("in Pictavo2021/08/31.Form1.Timer1_Timer at line")));
+        QCOMPARE(rig.switcher.TotalSeconds, 1800);
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:20"));
+        rig.controls.boxes[1] = QStringLiteral("1");
+        QCOMPARE(rig.ticksUntilSwitch(30), 20); // 60 s, 40 of them gone
+    }
+
+    void dailyCaptionAndSwitch()
+    {
+        Rig rig(QDateTime(QDate(2026, 12, 9), QTime(9, 0, 0, 250)));
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.chosenMode = SwitchingControls::Mode::Daily;
+        rig.controls.time = QTime(8, 0);
+        rig.clock.advance(-1000);
+        rig.tick();
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("23:00:00"));
+        // Late ticks still catch the moment, once.
+        rig.clock.set(QDateTime(QDate(2026, 12, 10), QTime(7, 59, 58)));
+        rig.switcher.Timer1_Timer();
+        rig.clock.set(QDateTime(QDate(2026, 12, 10), QTime(8, 0, 3)));
+        rig.switcher.Timer1_Timer();
+        QCOMPARE(rig.desktop.applied.size(), 1);
+        for (int i = 0; i < 5; ++i)
+            rig.tick();
+        QCOMPARE(rig.desktop.applied.size(), 1);
+    }
+
+    void aMomentPassedWhileOffIsNotCaughtUp()
+    {
+        Rig rig(QDateTime(QDate(2026, 12, 9), QTime(7, 0)));
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.chosenMode = SwitchingControls::Mode::Daily;
+        rig.controls.time = QTime(8, 0);
+        rig.tick();
+        rig.switcher.PushButton4_Click(); // off
+        rig.clock.set(QDateTime(QDate(2026, 12, 9), QTime(9, 0)));
+        rig.switcher.PushButton4_Click(); // on again
+        rig.tick();
+        QVERIFY(rig.desktop.applied.isEmpty());
+    }
+
+    void weeklyOnlyOnTheDay()
+    {
+        // Wednesday 09:00, weekly on Friday at 10:00.
+        Rig rig(QDateTime(QDate(2026, 12, 9), QTime(8, 59, 59)));
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.chosenMode = SwitchingControls::Mode::Weekly;
+        rig.controls.day = 5;
+        rig.tick();
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("01:00:00 [Friday]"));
+        for (const QDate day : {QDate(2026, 12, 9), QDate(2026, 12, 10)}) {
+            rig.clock.set(QDateTime(day, QTime(9, 59, 58)));
+            QCOMPARE(rig.ticksUntilSwitch(4), -1);
+        }
+        rig.clock.set(QDateTime(QDate(2026, 12, 11), QTime(9, 59, 58)));
+        QCOMPARE(rig.ticksUntilSwitch(4), 2);
+        rig.clock.set(QDateTime(QDate(2026, 12, 11), QTime(10, 0, 4)));
+        rig.tick();
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("23:59:55 [Friday]"));
+    }
+
+    void anEmptyPlaylistSwitchesNothingQuietly()
+    {
+        Rig rig;
+        rig.controls.boxes[1] = QStringLiteral("0");
+        rig.controls.boxes[2] = QStringLiteral("2");
+        rig.tick();
+        rig.tick();
+        QCOMPARE(rig.controls.status, QStringLiteral("Changing desktop background is running..."));
+        QCOMPARE(rig.desktop.made, 0);
+        QCOMPARE(rig.switcher.ElapsedSeconds, 0);
+        QVERIFY(rig.timer.isActive());
+        QCOMPARE(rig.boxes(), 0);
+    }
+
+    void aFailedApplyIsReportedAndSwitchingGoesOn()
+    {
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/broken.jpg"));
+        rig.controls.boxes[1] = QStringLiteral("0");
+        rig.controls.boxes[2] = QStringLiteral("1");
+        rig.desktop.failPictureWith = QStringLiteral("/p/broken.jpg is not a picture");
+        rig.tick();
+        QCOMPARE(rig.boxes(), 1);
+        QVERIFY(rig.dialogs.messages().first().text.startsWith(
+            QStringLiteral("/p/broken.jpg is not a picture\r\nin Pictavo2021/08/31.mChangeDesktop.ChangeDesktopBackground at line 3")));
+        QVERIFY(rig.timer.isActive());
+    }
+
+    void turnedOffDuringTheSwitchStaysOff()
+    {
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.boxes[1] = QStringLiteral("0");
+        rig.controls.boxes[2] = QStringLiteral("1");
+        rig.onPump = [&] {
+            if (rig.controls.status.startsWith(QStringLiteral("Changing")) && rig.controls.onOff == QStringLiteral("Turn Off"))
+                rig.switcher.Form_KeyDown(84, 3); // Ctrl+Shift+T at the switch's yield
+        };
+        rig.tick();
+        QCOMPARE(rig.desktop.applied.size(), 1);
+        QCOMPARE(rig.controls.onOff, QStringLiteral("Turn On"));
+        QVERIFY(!rig.timer.isActive());
+        QCOMPARE(rig.settings.values.value(QStringLiteral("StartStopState")), QStringLiteral("Off"));
+        // A tick that still arrives says so.
+        rig.tick();
+        QCOMPARE(rig.controls.status, QStringLiteral("Off."));
+    }
+
+    void onOffResumesTheCountdown()
+    {
+        Rig rig;
+        for (int i = 0; i < 600; ++i)
+            rig.tick();
+        rig.switcher.PushButton4_Click();
+        QCOMPARE(rig.controls.onOff, QStringLiteral("Turn On"));
+        QCOMPARE(rig.controls.status, QStringLiteral("Off."));
+        QVERIFY(!rig.timer.isActive());
+        rig.clock.advance(3600 * 1000);
+        rig.switcher.PushButton4_Click();
+        QCOMPARE(rig.controls.status, QStringLiteral("On. Next desktop change will occur in:"));
+        QCOMPARE(rig.settings.writes, (QStringList{QStringLiteral("StartStopState=Off"), QStringLiteral("StartStopState=On")}));
+        rig.tick();
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:19:59"));
+    }
+
+    void picksInListOrder_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("picks"); // 0: the read failed
+        QTest::newRow("three, fresh") << 3 << 0 << QList<int>{1, 2, 3, 1, 2};
+        QTest::newRow("one") << 1 << 0 << QList<int>{1, 1, 1};
+        QTest::newRow("shrunk under the position") << 3 << 5 << QList<int>{0, 1, 2};
+    }
+    void picksInListOrder()
+    {
+        QFETCH(int, count);
+        QFETCH(int, start);
+        QFETCH(QList<int>, picks);
+        Rig rig;
+        for (int i = 1; i <= count; ++i)
+            rig.playlist.add(QStringLiteral("/p/%1.jpg").arg(i));
+        rig.position = start;
+        for (int expected : picks) {
+            const QString path = rig.switcher.SetWallPaperFile();
+            QCOMPARE(path, expected ? QStringLiteral("/p/%1.jpg").arg(expected) : QString());
+        }
+        QCOMPARE(rig.boxes(), start > count ? 1 : 0);
+    }
+
+    void randomPicksAreUniform()
+    {
+        Rig rig;
+        rig.switcher.seed(12345);
+        const int n = 7, draws = 70000;
+        QList<int> seen(n + 2, 0);
+        for (int i = 0; i < draws; ++i)
+            ++seen[rig.switcher.RandomIndex(n)];
+        QCOMPARE(seen[0], 0);
+        QCOMPARE(seen[n + 1], 0);
+        double chiSquare = 0;
+        for (int k = 1; k <= n; ++k)
+            chiSquare += std::pow(seen[k] - draws / double(n), 2) / (draws / double(n));
+        QVERIFY2(chiSquare < 22.5, qPrintable(QString::number(chiSquare))); // p = 0.001, 6 degrees
+    }
+
+    void listOrderGoesOnAfterARandomPick()
+    {
+        Rig rig;
+        for (int i = 1; i <= 5; ++i)
+            rig.playlist.add(QStringLiteral("/p/%1.jpg").arg(i));
+        rig.controls.random = true;
+        QString picked;
+        do {
+            picked = rig.switcher.SetWallPaperFile();
+        } while (picked == QStringLiteral("/p/5.jpg"));
+        const int k = picked.mid(3, 1).toInt();
+        rig.controls.random = false;
+        QCOMPARE(rig.switcher.SetWallPaperFile(), QStringLiteral("/p/%1.jpg").arg(k + 1));
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("Ctrl+Shift+B") << 66 << 3 << "blank";
+        QTest::newRow("Ctrl+Shift+T") << 84 << 3 << "toggle";
+        QTest::newRow("Ctrl+Shift+C") << 67 << 3 << "change";
+        QTest::newRow("Ctrl+Alt+Shift+T") << 84 << 7 << "";
+        QTest::newRow("Ctrl+T") << 84 << 2 << "";
+        QTest::newRow("Shift+C") << 67 << 1 << "";
+        QTest::newRow("Ctrl+Shift+X") << 88 << 3 << "";
+    }
+    void shortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, shift);
+        QFETCH(QString, effect);
+        Rig rig;
+        rig.playlist.addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")});
+        QCOMPARE(rig.switcher.Form_KeyDown(key, shift), !effect.isEmpty());
+        QCOMPARE(rig.desktop.applied, effect == QStringLiteral("blank")    ? QStringList{QStringLiteral("/opt/pictavo/none.ico")}
+                                      : effect == QStringLiteral("change") ? QStringList{QStringLiteral("/p/1.jpg")}
+                                                                           : QStringList());
+        QCOMPARE(rig.controls.onOff, effect == QStringLiteral("toggle") ? QStringLiteral("Turn On") : QStringLiteral("Turn Off"));
+        QCOMPARE(rig.position, effect == QStringLiteral("change") ? 2 : 0);
+    }
+
+    void testButtonsLeaveTheScheduleAlone()
+    {
+        Rig rig;
+        for (int i = 0; i < 10; ++i)
+            rig.tick();
+        rig.switcher.changeNow(); // empty playlist: nothing at all
+        QCOMPARE(rig.desktop.made, 0);
+        rig.playlist.addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")});
+        rig.switcher.setBlank();
+        rig.switcher.changeNow();
+        rig.switcher.changeNow();
+        QCOMPARE(rig.desktop.applied, (QStringList{QStringLiteral("/opt/pictavo/none.ico"), QStringLiteral("/p/1.jpg"),
+                                                   QStringLiteral("/p/2.jpg")}));
+        QCOMPARE(rig.switcher.ElapsedSeconds, 10);
+        QCOMPARE(rig.boxes(), 0);
+    }
+
+    void choosingAModeSetsTheCounters()
+    {
+        Rig rig;
+        rig.controls.time = QTime(8, 0);
+        rig.switcher.weeklyOrDailyChosen();
+        QCOMPARE(rig.switcher.TotalSeconds, 82800);
+        rig.switcher.ElapsedSeconds = 40;
+        rig.switcher.intervalChosen();
+        QCOMPARE(rig.switcher.ElapsedSeconds, 0);
+        rig.controls.chosenMode = SwitchingControls::Mode::Weekly;
+        rig.controls.time = QTime(10, 0);
+        rig.switcher.chosenTimeChanged(); // weekly: a new time leaves the total
+        QCOMPARE(rig.switcher.TotalSeconds, 82800);
+        rig.controls.chosenMode = SwitchingControls::Mode::Daily;
+        rig.switcher.chosenTimeChanged();
+        QCOMPARE(rig.switcher.TotalSeconds, 3600);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSwitcher)
+#include "tst_switcher.moc"

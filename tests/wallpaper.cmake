@@ -1,0 +1,16 @@
+# The wallpaper backends. The X11 tests set the wallpaper of a private Xvfb and read it back:
+# the test program starts over through with-xvfb.sh, named in PICTAVO_XVFB_RUN (UnderXvfb.h),
+# which keeps working for the sanitizer twin as the variable reaches both.
+pictavo_test(tst_wallpaperchoice SOURCES tst_wallpaperchoice.cpp LIBS pictavo_wallpaper)
+
+# The tests' own view of the server; X-Resource counts the clients wallpapers leave behind.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PICTAVO_XCB_TEST REQUIRED IMPORTED_TARGET xcb xcb-res)
+set(xvfb_run "PICTAVO_XVFB_RUN=${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh")
+pictavo_test(tst_x11wallpaper SOURCES tst_x11wallpaper.cpp UnderXvfb.h
+  LIBS pictavo_wallpaper PkgConfig::PICTAVO_XCB_TEST ENV ${xvfb_run})
+# The same on screens whose pixels are not 32-bit XRGB.
+foreach(depth 16 30)
+  pictavo_test(tst_x11wallpaper_depth${depth} SOURCES tst_x11wallpaper.cpp UnderXvfb.h
+    LIBS pictavo_wallpaper PkgConfig::PICTAVO_XCB_TEST ENV ${xvfb_run} "XVFB_SCREEN=1280x800x${depth}")
+endforeach()
