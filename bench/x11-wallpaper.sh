@@ -66,6 +66,35 @@ awk -F, 'NR > 1 { mean[$1] = $2; median[$1] = $4; fastest[$1] = $7 }
     printf "  %-22s mean %.2fx\n", "x11_apply/feh", mean["x11_apply"] / mean["feh"]
   }' "$work/times.csv"
 
+# hyperfine runs each command's runs back to back, so a machine getting busier halfway skews
+# the ratios. Rounds that run each command once, in turn, pair the times up instead.
+rounds=${ROUNDS:-30}
+echo "== Paired: $rounds rounds, each running the four once, in turn"
+commands=("$app $big" "xwallpaper --stretch $big" "feh --no-fehbg --bg-scale $big"
+  "djpeg -scale 3/8 -outfile /dev/null $big")
+for ((round = 0; round < rounds; round++)); do
+  line=""
+  for ((i = 0; i < ${#commands[@]}; i++)); do
+    read -ra command <<<"${commands[(i + round) % ${#commands[@]}]}"
+    start=$EPOCHREALTIME
+    "${command[@]}" >/dev/null 2>&1
+    end=$EPOCHREALTIME
+    line+="${command[0]##*/}=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') "
+  done
+  echo "$line"
+done >"$work/paired.txt"
+awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); t[kv[1]] = kv[2] }
+       r1[NR] = t["x11_apply"] / t["xwallpaper"]; r2[NR] = t["x11_apply"] / t["djpeg"] }
+  function median(r, n,   i, j, v) {
+    for (i = 2; i <= n; i++) { v = r[i]; for (j = i - 1; j >= 1 && r[j] > v; j--) r[j + 1] = r[j]; r[j + 1] = v }
+    return n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2
+  }
+  END {
+    m1 = median(r1, NR); m2 = median(r2, NR)
+    printf "  %-22s median of paired ratios %.2fx   target <= 0.75x: %s\n", "x11_apply/xwallpaper", m1, (m1 <= 0.75 ? "met" : "NOT met")
+    printf "  %-22s median of paired ratios %.2fx   target <= 1.20x: %s\n", "x11_apply/djpeg-3/8", m2, (m2 <= 1.2 ? "met" : "NOT met")
+  }' "$work/paired.txt"
+
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$xvfb/status"; }
 repeat=500
 echo "== X server memory over $repeat wallpapers set by one x11_apply process"

@@ -5,9 +5,10 @@
 #include "platform/Failure.h"
 #include "platform/linux/X11Wallpaper.h"
 
-#include <cstdio>
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {

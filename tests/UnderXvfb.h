@@ -1,9 +1,10 @@
 #pragma once
 
-#include <climits>
-#include <cstdio>
 #include <QByteArray>
 #include <QtGlobal>
+
+#include <climits>
+#include <cstdio>
 #include <unistd.h>
 #include <vector>
 

@@ -2,9 +2,10 @@
 #include "platform/linux/X11Wallpaper.h"
 #include "platform/WallpaperChoice.h"
 
+#include <QtTest>
+
 #include <functional>
 #include <initializer_list>
-#include <QtTest>
 #include <utility>
 
 using Environment = QHash<QString, QString>;

@@ -2,12 +2,14 @@
 #include "platform/linux/X11Wallpaper.h"
 #include "UnderXvfb.h"
 
+#include <QtEndian>
+#include <QtTest>
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <QtEndian>
-#include <QtTest>
+
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 

@@ -173,15 +173,23 @@ QString Collection::folderEntry(const QString& chosen) const
     return Paths::FixDoubleBackslashes(Paths::withSeparator(chosen));
 }
 
+QString Collection::chooseFolderForList(const QString& where)
+{
+    QString chosen;
+    m.errors.step(where, 1, [&] {
+        chosen = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolderDot));
+    });
+    // Both folder dialogs open where the last one ended.
+    if (!chosen.isEmpty())
+        m.store.SaveSetting(Key::LastFolderDot, chosen);
+    return chosen;
+}
+
 void Collection::addFolder()
 {
     const QString where = at("Form1.PushButton15_Click");
-    QString r;
-    m.errors.step(where, 1, [&] {
-        r = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolderDot));
-    });
+    const QString r = chooseFolderForList(where);
     if (!r.isEmpty()) {
-        m.store.SaveSetting(Key::LastFolderDot, r);
         Hourglass busy(m.pointer);
         m.errors.step(where, 4, [&] { m_lists.folders.add(folderEntry(r)); });
     }
@@ -191,12 +199,8 @@ void Collection::addFolder()
 void Collection::addAllSubfolders()
 {
     const QString where = at("Form1.PushButton21_Click");
-    QString r;
-    m.errors.step(where, 1, [&] {
-        r = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolderDot));
-    });
+    const QString r = chooseFolderForList(where);
     if (!r.isEmpty()) {
-        m.store.SaveSetting(Key::LastFolderDot, r);
         Hourglass busy(m.pointer);
         const QString f = Paths::withSeparator(r);
         if (isNetworkPath(f)) {

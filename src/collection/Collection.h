@@ -65,6 +65,7 @@ public:
 
 private:
     void move(int by);
+    QString chooseFolderForList(const QString& where);
     QString folderEntry(const QString& chosen) const;
 
     CollectionLists m_lists;

@@ -2,11 +2,12 @@
 
 #include "platform/Failure.h"
 
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace {
 

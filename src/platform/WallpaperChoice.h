@@ -2,9 +2,10 @@
 
 #include "platform/Wallpaper.h"
 
-#include <memory>
 #include <QHash>
 #include <QString>
+
+#include <memory>
 
 // The ways this program knows to set a wallpaper.
 enum class WallpaperBackend { None, X11 };

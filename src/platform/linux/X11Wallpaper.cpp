@@ -7,6 +7,8 @@
 #include "XcbMonitors.h"
 
 #include <QRegion>
+
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -118,7 +120,7 @@ void publish(XcbConnection& x, xcb_pixmap_t pixmap)
     x.check(requests, QStringLiteral("set the wallpaper"));
     if (freeOld) {
         // Its owner may be gone already; that leaves nothing to free.
-        XcbReply<xcb_generic_error_t>(xcb_request_check(c, kill));
+        std::free(xcb_request_check(c, kill));
     }
 
     // Only now is the pixmap worth keeping after this connection closes.
@@ -154,7 +156,7 @@ void X11Wallpaper::setPicture(const QString& path)
 void X11Wallpaper::apply()
 {
     if (m_picture.isNull())
-        throw Failure(QStringLiteral("No picture to show as the wallpaper: none could be read"));
+        throw Failure(QStringLiteral("No picture to show as the wallpaper: none that could be read was set"));
     XcbConnection x(m_displayName);
     publish(x, drawWallpaper(x, m_picture, wallpaperAreas(x)));
 }

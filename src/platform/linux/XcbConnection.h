@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
-#include <QList>
-#include <QString>
+
 #include <xcb/xcb.h>
 
 struct XcbFree

@@ -3,10 +3,11 @@
 #include "platform/Failure.h"
 #include "XcbConnection.h"
 
-#include <algorithm>
-#include <cstring>
 #include <QByteArray>
 #include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+
 #include <xcb/xcb.h>
 
 class XcbConnection;

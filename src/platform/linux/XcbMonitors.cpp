@@ -3,6 +3,7 @@
 #include "XcbConnection.h"
 
 #include <QRegion>
+
 #include <xcb/randr.h>
 
 namespace {

@@ -17,6 +17,15 @@ QString anyCase(const QString& pattern)
     }
     return out;
 }
+// The program's texts break lines the old way, with a carriage return (alone or before a
+// line feed); Qt's labels break them at line feeds.
+QString forDisplay(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
 } // namespace
 
 QString QtDialogs::toQtFilter(const QString& windowsFilter)
@@ -36,13 +45,13 @@ QString QtDialogs::toQtFilter(const QString& windowsFilter)
 void QtDialogs::message(const QString& title, const QString& text, Icon icon)
 {
     QMessageBox box(icon == Icon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon, title,
-                    text, QMessageBox::Ok, m_parent);
+                    forDisplay(text), QMessageBox::Ok, m_parent);
     box.exec();
 }
 
 bool QtDialogs::askYesNo(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::NoIcon, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No,
                     m_parent);
     return box.exec() == QMessageBox::Yes;
 }
@@ -52,7 +61,7 @@ std::optional<QString> QtDialogs::askText(const QString& title, const QString& p
 {
     bool ok = false;
     const QString answer =
-        QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, proposed, &ok);
+        QInputDialog::getText(m_parent, title, forDisplay(prompt), QLineEdit::Normal, proposed, &ok);
     if (!ok)
         return std::nullopt;
     return answer;
