@@ -171,6 +171,36 @@ private Q_SLOTS:
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Check1")), QStringLiteral("0"));
     }
 
+    void filesDroppedFromTheFileManager()
+    {
+        QTemporaryDir tree;
+        QDir(tree.path()).mkpath(QStringLiteral("Pics"));
+        FakeServices fakes;
+        Form1 form(fakes.services);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QMimeData data;
+        const QString folder = tree.filePath(QStringLiteral("Pics"));
+        const QString file = tree.filePath(QStringLiteral("Pics/a b.jpg"));
+        data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)});
+        for (QTreeWidget* list : {form.ui->ListView1, form.ui->ListView5}) {
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &drop);
+        }
+        QCOMPARE(form.ListView1.texts(), (QStringList{file, folder}));
+        QCOMPARE(form.ListView5.texts(), QStringList{folder + QLatin1Char('/')});
+        QCOMPARE(form.ListView3.count(), 0); // a drop doesn't rebuild
+
+        QMimeData text;
+        text.setText(QStringLiteral("not files"));
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(form.ui->ListView1->viewport(), &refused);
+        QVERIFY(!refused.isAccepted());
+    }
+
     void everyControlFitsInsideTheWindow()
     {
         const QRect client(QPoint(0, 0), m_form->size());

@@ -193,6 +193,64 @@ private Q_SLOTS:
         }
     }
 
+    void aSkinFileBesideTheProgramIsApplied()
+    {
+        FakeServices fakes;
+        QDir(fakes.programFolder.path()).mkpath(QStringLiteral("x"));
+        QFile skin(fakes.programFolder.filePath(QStringLiteral("x/o.cjs")));
+        QVERIFY(skin.open(QIODevice::WriteOnly));
+        skin.write("QPushButton { font-weight: bold; }");
+        skin.close();
+        Form1 form(fakes.services);
+        QVERIFY(form.Form_Load());
+        QCOMPARE(form.styleSheet(), QStringLiteral("QPushButton { font-weight: bold; }"));
+        QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+
+        Started plain; // no skin file: colours stay as designed
+        QVERIFY(plain.form->styleSheet().isEmpty());
+    }
+
+    void trayControl()
+    {
+        cSysTray tray;
+        QCOMPARE(tray.TrayTip(), QStringLiteral("Telnet Server"));
+        const QString tip127(127, QLatin1Char('t'));
+        tray.setTrayTip(tip127);
+        QCOMPARE(tray.TrayTip(), tip127);
+        tray.setTrayTip(tip127 + QStringLiteral("cut"));
+        QCOMPARE(tray.TrayTip(), tip127);
+        QSignalSpy changes(&tray, &cSysTray::propertyChanged);
+        tray.setInTray(true);
+        tray.setInTray(true);
+        QCOMPARE(changes.count(), 1); // added once
+        QVERIFY(tray.iconShown());
+        tray.setTrayIcon(QIcon()); // not a picture: ignored
+        QVERIFY(!tray.TrayIcon().isNull());
+        QSignalSpy up(&tray, &cSysTray::MouseUp);
+        tray.RaiseTrayEvent(QSystemTrayIcon::Trigger);
+        tray.RaiseTrayEvent(QSystemTrayIcon::Context);
+        QCOMPARE(up.count(), 2);
+        QCOMPARE(up[0][0].toInt(), int(cSysTray::Left));
+        QCOMPARE(up[1][0].toInt(), int(cSysTray::Right));
+        tray.setInTray(false);
+        QVERIFY(!tray.iconShown());
+    }
+
+    void aLeftClickOnTheTrayRestoresOnlyAMinimisedWindow()
+    {
+        Started s;
+        s.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
+        s.form->cSysTray1.RaiseTrayEvent(QSystemTrayIcon::Trigger);
+        QVERIFY(s.form->isVisible() && !s.form->isMinimized());
+        s.form->showMinimized();
+        QTRY_VERIFY(s.form->isMinimized());
+        s.form->cSysTray1.RaiseTrayEvent(QSystemTrayIcon::Context); // right button: nothing
+        QVERIFY(s.form->isMinimized());
+        s.form->cSysTray1.RaiseTrayEvent(QSystemTrayIcon::Trigger);
+        QTRY_VERIFY(!s.form->isMinimized());
+    }
+
     void pointers()
     {
         Started s;

@@ -4,6 +4,7 @@
 #include "platform/linux/IniSettings.h"
 #include "platform/linux/LockFileInstance.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/linux/ProcessEnd.h"
 #include "platform/WallpaperChoice.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/TerminationSignals.h"
@@ -13,9 +14,6 @@
 
 #include <QApplication>
 #include <QSessionManager>
-
-#include <cstdio>
-#include <unistd.h>
 #include <QProcessEnvironment>
 
 int runPictavo(QApplication& application)
@@ -46,8 +44,7 @@ int runPictavo(QApplication& application)
                           // Everything worth keeping is on disk: end now, wherever the
                           // window was in the middle of.
                           instanceLock.release();
-                          std::fflush(nullptr);
-                          ::_exit(0);
+                          endProcessNow();
                       }};
 
     Form1 form(services);

@@ -1,0 +1,10 @@
+#include "ProcessEnd.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+void endProcessNow()
+{
+    std::fflush(nullptr);
+    ::_exit(0);
+}
