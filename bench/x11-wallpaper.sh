@@ -47,10 +47,10 @@ xdpyinfo >/dev/null
 
 echo "== Time to set $(basename "$big") as the wallpaper of a 1920x1080x24 Xvfb ($runs runs each)"
 hyperfine --shell=none --warmup 3 --runs "$runs" --export-csv "$work/times.csv" \
-  -n x11_apply "$app $big" \
-  -n xwallpaper "xwallpaper --stretch $big" \
-  -n feh "feh --no-fehbg --bg-scale $big" \
-  -n djpeg-3/8 "djpeg -scale 3/8 -outfile /dev/null $big"
+  -n x11_apply "'$app' '$big'" \
+  -n xwallpaper "xwallpaper --stretch '$big'" \
+  -n feh "feh --no-fehbg --bg-scale '$big'" \
+  -n djpeg-3/8 "djpeg -scale 3/8 -outfile /dev/null '$big'"
 
 # command,mean,stddev,median,user,system,min,max
 awk -F, 'NR > 1 { mean[$1] = $2; median[$1] = $4; fastest[$1] = $7 }
@@ -70,16 +70,23 @@ awk -F, 'NR > 1 { mean[$1] = $2; median[$1] = $4; fastest[$1] = $7 }
 # the ratios. Rounds that run each command once, in turn, pair the times up instead.
 rounds=${ROUNDS:-30}
 echo "== Paired: $rounds rounds, each running the four once, in turn"
-commands=("$app $big" "xwallpaper --stretch $big" "feh --no-fehbg --bg-scale $big"
-  "djpeg -scale 3/8 -outfile /dev/null $big")
+run() {
+  case $1 in
+    x11_apply) "$app" "$big" ;;
+    xwallpaper) xwallpaper --stretch "$big" ;;
+    feh) feh --no-fehbg --bg-scale "$big" ;;
+    djpeg) djpeg -scale 3/8 -outfile /dev/null "$big" ;;
+  esac >/dev/null 2>&1
+}
+names=(x11_apply xwallpaper feh djpeg)
 for ((round = 0; round < rounds; round++)); do
   line=""
-  for ((i = 0; i < ${#commands[@]}; i++)); do
-    read -ra command <<<"${commands[(i + round) % ${#commands[@]}]}"
+  for ((i = 0; i < ${#names[@]}; i++)); do
+    name=${names[(i + round) % ${#names[@]}]}
     start=$EPOCHREALTIME
-    "${command[@]}" >/dev/null 2>&1
+    run "$name"
     end=$EPOCHREALTIME
-    line+="${command[0]##*/}=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') "
+    line+="$name=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') "
   done
   echo "$line"
 done >"$work/paired.txt"
