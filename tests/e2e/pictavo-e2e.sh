@@ -31,7 +31,10 @@ wait_for() {
   done
 }
 
-start_wm() { openbox --sm-disable >/dev/null 2>&1 & pids+=($!); sleep 0.5; }
+start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
+  wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
+}
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 200 --height 24 --transparent false \
     >/dev/null 2>&1 & pids+=($!)
