@@ -37,6 +37,7 @@ private Q_SLOTS:
         QVERIFY(s.loaded);
         QVERIFY(!s.form->LoadingFlag);
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Pictavo"));
+        QVERIFY(!s.form->windowIcon().isNull());
         QCOMPARE(s.ui().PushButton4->text(), QStringLiteral("Turn Off"));
         QVERIFY(s.form->Timer1.isActive());
         QCOMPARE(s.form->Timer1.interval(), 1000);

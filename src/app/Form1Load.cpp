@@ -57,6 +57,7 @@ bool Form1::Form_Load()
     });
     errors.step(where, 7, [&] {
         setWindowTitle(QStringLiteral("Pictavo"));
+        setWindowIcon(cSysTray1.TrayIcon()); // the blue T, as in the tray
         QApplication::setApplicationDisplayName(appTitle());
     });
     pump.now();
