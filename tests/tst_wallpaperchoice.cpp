@@ -51,9 +51,63 @@ private Q_SLOTS:
         QTest::newRow("Wayland with Xwayland")
             << environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}})
             << WallpaperBackend::X11;
-        QTest::newRow("desktop named, no display")
-            << environment({{"XDG_CURRENT_DESKTOP", "GNOME"}, {"XDG_SESSION_TYPE", "tty"}})
+        QTest::newRow("unknown desktop named, no display")
+            << environment({{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"XDG_SESSION_TYPE", "tty"}})
             << WallpaperBackend::None;
+        QTest::newRow("unknown desktop on X")
+            << environment({{"XDG_CURRENT_DESKTOP", "Openbox"}, {"DISPLAY", ":0"}})
+            << WallpaperBackend::X11;
+        // Desktops that draw their own background, whether on X or on Wayland.
+        QTest::newRow("GNOME, no display")
+            << environment({{"XDG_CURRENT_DESKTOP", "GNOME"}, {"XDG_SESSION_TYPE", "tty"}})
+            << WallpaperBackend::Gnome;
+        QTest::newRow("GNOME on X")
+            << environment({{"XDG_CURRENT_DESKTOP", "GNOME"}, {"DISPLAY", ":0"}})
+            << WallpaperBackend::Gnome;
+        QTest::newRow("Ubuntu's GNOME")
+            << environment({{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
+                            {"WAYLAND_DISPLAY", "wayland-0"}})
+            << WallpaperBackend::Gnome;
+        QTest::newRow("Unity") << environment({{"XDG_CURRENT_DESKTOP", "Unity:Unity7:ubuntu"}})
+                               << WallpaperBackend::Gnome;
+        QTest::newRow("Budgie") << environment({{"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}})
+                                << WallpaperBackend::Gnome;
+        QTest::newRow("Pantheon") << environment({{"XDG_CURRENT_DESKTOP", "Pantheon"}})
+                                  << WallpaperBackend::Gnome;
+        QTest::newRow("Cinnamon") << environment({{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}})
+                                  << WallpaperBackend::Cinnamon;
+        QTest::newRow("Cinnamon, short name")
+            << environment({{"XDG_CURRENT_DESKTOP", "cinnamon"}, {"DISPLAY", ":0"}})
+            << WallpaperBackend::Cinnamon;
+        QTest::newRow("MATE") << environment({{"XDG_CURRENT_DESKTOP", "MATE"}, {"DISPLAY", ":0"}})
+                              << WallpaperBackend::Mate;
+        QTest::newRow("XFCE") << environment({{"XDG_CURRENT_DESKTOP", "XFCE"}, {"DISPLAY", ":0"}})
+                              << WallpaperBackend::Xfce;
+        QTest::newRow("XFCE, any case") << environment({{"XDG_CURRENT_DESKTOP", "xfce"}})
+                                        << WallpaperBackend::Xfce;
+        QTest::newRow("KDE Plasma")
+            << environment({{"XDG_CURRENT_DESKTOP", "KDE"}, {"WAYLAND_DISPLAY", "wayland-0"}})
+            << WallpaperBackend::Plasma;
+        QTest::newRow("LXQt") << environment({{"XDG_CURRENT_DESKTOP", "LXQt"}, {"DISPLAY", ":0"}})
+                              << WallpaperBackend::Lxqt;
+        QTest::newRow("LXDE") << environment({{"XDG_CURRENT_DESKTOP", "LXDE"}, {"DISPLAY", ":0"}})
+                              << WallpaperBackend::Lxde;
+        QTest::newRow("first known name wins")
+            << environment({{"XDG_CURRENT_DESKTOP", "Custom:LXQt:GNOME"}})
+            << WallpaperBackend::Lxqt;
+        QTest::newRow("a name inside another is not it")
+            << environment({{"XDG_CURRENT_DESKTOP", "GNOME-Flashback-Extra"}, {"DISPLAY", ":0"}})
+            << WallpaperBackend::X11;
+        QTest::newRow("sway") << environment({{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"},
+                                              {"WAYLAND_DISPLAY", "wayland-1"}})
+                              << WallpaperBackend::Sway;
+        QTest::newRow("sway socket before the desktop name")
+            << environment({{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"},
+                            {"XDG_CURRENT_DESKTOP", "GNOME"},
+                            {"DISPLAY", ":0"}})
+            << WallpaperBackend::Sway;
+        QTest::newRow("SWAYSOCK set but empty")
+            << environment({{"SWAYSOCK", ""}, {"DISPLAY", ":0"}}) << WallpaperBackend::X11;
         QTest::newRow("display variable named differently")
             << environment({{"display", ":0"}}) << WallpaperBackend::None;
     }
@@ -62,6 +116,34 @@ private Q_SLOTS:
         QFETCH(Environment, variables);
         QFETCH(WallpaperBackend, expected);
         QCOMPARE(chooseWallpaperBackend(variables), expected);
+    }
+
+    void everyDesktopRefusesWhatItCannotShow_data()
+    {
+        QTest::addColumn<WallpaperBackend>("backend");
+        const std::pair<const char*, WallpaperBackend> backends[] = {
+            {"GNOME", WallpaperBackend::Gnome}, {"Cinnamon", WallpaperBackend::Cinnamon},
+            {"MATE", WallpaperBackend::Mate},   {"XFCE", WallpaperBackend::Xfce},
+            {"Plasma", WallpaperBackend::Plasma}, {"LXQt", WallpaperBackend::Lxqt},
+            {"LXDE", WallpaperBackend::Lxde},   {"sway", WallpaperBackend::Sway}};
+        for (const auto& [name, backend] : backends)
+            QTest::newRow(name) << backend;
+    }
+    void everyDesktopRefusesWhatItCannotShow()
+    {
+        // Checked before the desktop is asked anything, so no desktop needs to run here.
+        QFETCH(WallpaperBackend, backend);
+        const auto wallpaper = makeWallpaper(backend, environment({{"PATH", "/nonexistent"}}));
+        QVERIFY(wallpaper);
+        QVERIFY(failureOf([&] { wallpaper->setStyle(0); }).contains(QStringLiteral("style 0")));
+        QCOMPARE(failureOf([&] { wallpaper->setPicture(QString()); }),
+                 QStringLiteral("Cannot set the wallpaper: no picture file was named"));
+        const QString missing = QStringLiteral("/nonexistent/it's \"here\".jpg");
+        QCOMPARE(failureOf([&] { wallpaper->setPicture(missing); }),
+                 QStringLiteral("Cannot set the wallpaper to \"%1\": the file does not exist")
+                     .arg(missing));
+        QVERIFY(failureOf([&] { wallpaper->apply(); })
+                    .contains(QStringLiteral("no picture was set first")));
     }
 
     void withoutADesktopEveryStepSaysWhy()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Wallpaper.h"
+
+#include <QHash>
+#include <QStringList>
+
+// The wallpaper of desktops that take it from a command of their own: pcmanfm-qt (LXQt),
+// pcmanfm (LXDE) and swaymsg (sway and its wlroots relatives). The program is started
+// directly with an argument list, never through a shell, and stopped if it hangs.
+class CommandWallpaper final : public Wallpaper
+{
+public:
+    enum class Program { PcmanfmQt, Pcmanfm, Swaymsg };
+
+    // `environment` is the session's: its PATH finds the program, and the program gets all
+    // of it (swaymsg finds sway through SWAYSOCK).
+    CommandWallpaper(Program program, QHash<QString, QString> environment);
+
+    void setStyle(int style) override;
+    void setPicture(const QString& path) override;
+    void apply() override;
+
+    static QString programName(Program program);
+    // What follows the program name for `picture`.
+    static QStringList arguments(Program program, const QString& picture);
+    // `path` as sway's output command reads back exactly that path.
+    static QString swayQuoted(const QString& path);
+
+    static constexpr int timeoutMs = 5000;
+
+private:
+    Program m_program;
+    QHash<QString, QString> m_environment;
+    QString m_picture;
+};

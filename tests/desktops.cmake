@@ -1,0 +1,13 @@
+# The backends of desktops that draw their own background, each against the real component:
+# GSettings schemas with the keyfile backend, xfconfd and stand-ins for plasmashell on a
+# private session bus (PrivateBus.h), and recording stand-ins or a headless sway for the
+# programs. The hostile picture names of HostilePaths.h run through every one.
+pkg_check_modules(PICTAVO_GIO_TEST REQUIRED IMPORTED_TARGET gio-2.0)
+pictavo_test(tst_gsettingswallpaper SOURCES tst_gsettingswallpaper.cpp HostilePaths.h
+  LIBS pictavo_wallpaper PkgConfig::PICTAVO_GIO_TEST)
+pictavo_test(tst_xfconfwallpaper SOURCES tst_xfconfwallpaper.cpp HostilePaths.h PrivateBus.h
+  LIBS pictavo_wallpaper)
+pictavo_test(tst_plasmawallpaper SOURCES tst_plasmawallpaper.cpp HostilePaths.h PrivateBus.h
+  LIBS pictavo_wallpaper)
+pictavo_test(tst_commandwallpaper SOURCES tst_commandwallpaper.cpp HostilePaths.h
+  LIBS pictavo_wallpaper)

@@ -1,0 +1,287 @@
+#include "HostilePaths.h"
+#include "platform/Failure.h"
+#include "platform/linux/CommandWallpaper.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+using Program = CommandWallpaper::Program;
+
+// The desktops set through a program: recording stand-ins first on PATH show the exact
+// argument list; a real headless sway shows that its own parsing gives back the very path.
+class TestCommandWallpaper : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_folder;
+    QString m_bin;    // the stand-ins
+    QString m_record; // their argument lists, NUL-separated
+    QTemporaryDir m_swayFolder;
+    QProcess m_sway;
+    QString m_swaySocket;
+    QString m_swayProblem; // why no sway runs here, once tried
+
+    // A headless sway whose swaybg is a recorder: what sway makes of the path is what
+    // the recorder gets after -i.
+    bool startSway()
+    {
+        if (!m_swaySocket.isEmpty() || !m_swayProblem.isEmpty())
+            return m_swayProblem.isEmpty();
+        m_swayProblem = QStringLiteral("sway is not installed (Debian package sway)");
+        const QString sway = QStandardPaths::findExecutable(QStringLiteral("sway"));
+        if (sway.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("swaymsg")).isEmpty())
+            return false;
+        const QString folder = m_swayFolder.path();
+        const QString runtime = QDir(folder).filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString recorder = QDir(folder).filePath(QStringLiteral("swaybg"));
+        QFile script(recorder);
+        script.open(QIODevice::WriteOnly);
+        script.write(
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.record\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ExeOther | QFile::ReadOther);
+        QFile config(QDir(folder).filePath(QStringLiteral("config")));
+        config.open(QIODevice::WriteOnly);
+        config.write("set $mod Mod4\nswaybg_command " + recorder.toUtf8() + "\n");
+        config.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        m_sway.setProcessEnvironment(environment);
+        m_sway.setWorkingDirectory(folder);
+        m_sway.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList swayArguments{sway, QStringLiteral("-c"), config.fileName()};
+        if (::getuid() == 0) {
+            // sway refuses to run as root: it runs as nobody, in a folder of its own.
+            QProcess::execute(QStringLiteral("chown"),
+                              {QStringLiteral("-R"), QStringLiteral("65534:65534"), folder});
+            m_sway.start(QStringLiteral("setpriv"), QStringList{QStringLiteral("--reuid=65534"),
+                                                                QStringLiteral("--regid=65534"),
+                                                                QStringLiteral("--clear-groups")} +
+                                                        swayArguments);
+        } else {
+            m_sway.start(sway, swayArguments.mid(1));
+        }
+        const bool up = QTest::qWaitFor(
+            [&] {
+                const QStringList sockets =
+                    QDir(runtime).entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+                if (!sockets.isEmpty())
+                    m_swaySocket = QDir(runtime).filePath(sockets.constFirst());
+                return !m_swaySocket.isEmpty() || m_sway.state() == QProcess::NotRunning;
+            },
+            20000);
+        if (!up || m_swaySocket.isEmpty()) {
+            m_swayProblem = QStringLiteral("a headless sway does not start here: ") +
+                            QString::fromLocal8Bit(m_sway.readAll().right(300));
+            return false;
+        }
+        m_swayProblem.clear();
+        return true;
+    }
+
+    void writeStandIn(const QString& program, const QByteArray& body)
+    {
+        QFile file(QDir(m_bin).filePath(program));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QHash<QString, QString> session() const
+    {
+        return {{QStringLiteral("PATH"), m_bin + QStringLiteral(":/usr/bin:/bin")},
+                {QStringLiteral("PICTAVO_RECORD"), m_record},
+                {QStringLiteral("SWAYSOCK"), QStringLiteral("/run/user/0/sway-ipc.sock")}};
+    }
+    QStringList recorded() const
+    {
+        QFile file(m_record);
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("(nothing recorded)")};
+        const QList<QByteArray> parts = file.readAll().split('\0');
+        QStringList arguments;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+            arguments.append(QString::fromUtf8(parts[i]));
+        return arguments;
+    }
+    static QString failureOf(Wallpaper& wallpaper)
+    {
+        try {
+            wallpaper.apply();
+        } catch (const Failure& failure) {
+            return failure.description();
+        }
+        return QStringLiteral("(no failure)");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        m_bin = m_folder.filePath(QStringLiteral("bin"));
+        m_record = m_folder.filePath(QStringLiteral("record"));
+        QVERIFY(QDir().mkpath(m_bin));
+        // Records its arguments and the sway socket it was given.
+        const QByteArray recorder =
+            "for a in \"$@\" \"SWAYSOCK=$SWAYSOCK\"; do printf '%s\\0' \"$a\"; done "
+            "> \"$PICTAVO_RECORD\"\n";
+        for (const char* program : {"pcmanfm-qt", "pcmanfm", "swaymsg"})
+            writeStandIn(QString::fromLatin1(program), recorder);
+    }
+    void cleanupTestCase()
+    {
+        if (m_sway.state() != QProcess::NotRunning) {
+            m_sway.terminate();
+            if (!m_sway.waitForFinished())
+                m_sway.kill();
+        }
+    }
+    void init() { QFile::remove(m_record); }
+
+    void realSwayGetsExactlyThePath_data() { addHostilePictureNames(); }
+    void realSwayGetsExactlyThePath()
+    {
+        QFETCH(QString, name);
+        if (name.contains(u'\n'))
+            QSKIP("sway cannot be given a path with a line break (refused, see above)");
+        if (!startSway())
+            QSKIP(qPrintable(m_swayProblem));
+        // In sway's own folder, so that the sway run as nobody can reach it.
+        const QString picture = makePicture(m_swayFolder.path(), name);
+        if (::getuid() == 0)
+            QVERIFY(::chown(QFile::encodeName(picture).constData(), 65534, 65534) == 0);
+        const QString record = m_swayFolder.filePath(QStringLiteral("swaybg.record"));
+        QFile::remove(record);
+
+        QHash<QString, QString> session{{QStringLiteral("SWAYSOCK"), m_swaySocket},
+                                        {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}};
+        CommandWallpaper wallpaper(Program::Swaymsg, session);
+        wallpaper.setStyle(Wallpaper::StyleStretch);
+        wallpaper.setPicture(picture);
+        wallpaper.apply();
+
+        QStringList arguments;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     QFile file(record);
+                     if (!file.open(QIODevice::ReadOnly))
+                         return false;
+                     const QList<QByteArray> parts = file.readAll().split('\0');
+                     arguments.clear();
+                     for (qsizetype i = 0; i + 1 < parts.size(); ++i)
+                         arguments.append(QString::fromUtf8(parts[i]));
+                     return arguments.contains(QStringLiteral("-m"));
+                 }),
+                 "sway started no background");
+        const qsizetype image = arguments.indexOf(QStringLiteral("-i"));
+        QVERIFY2(image >= 0 && image + 1 < arguments.size(), qPrintable(arguments.join(u' ')));
+        QCOMPARE(arguments[image + 1], picture);
+        QCOMPARE(arguments[arguments.indexOf(QStringLiteral("-m")) + 1], QStringLiteral("stretch"));
+        // Nothing in the path ran as a command.
+        QVERIFY(!QFile::exists(m_swayFolder.filePath(QStringLiteral("pwned"))));
+        QVERIFY(!QFile::exists(m_swayFolder.filePath(QStringLiteral("pwned2"))));
+    }
+
+    void theProgramGetsExactlyThePath_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("name");
+        for (const Program program : {Program::PcmanfmQt, Program::Pcmanfm, Program::Swaymsg})
+            for (const auto& [row, name] : hostilePictureNames())
+                QTest::addRow("%s: %s", qPrintable(CommandWallpaper::programName(program)), row)
+                    << program << name;
+    }
+    void theProgramGetsExactlyThePath()
+    {
+        QFETCH(Program, program);
+        QFETCH(QString, name);
+        const QString picture = makePicture(m_folder.path(), name);
+        CommandWallpaper wallpaper(program, session());
+        wallpaper.setStyle(Wallpaper::StyleStretch);
+        if (program == Program::Swaymsg && name.contains(u'\n')) {
+            // sway's IPC turns line breaks into command separators: refused, not mangled.
+            try {
+                wallpaper.setPicture(picture);
+                QFAIL("setPicture() did not fail");
+            } catch (const Failure& failure) {
+                QVERIFY2(failure.description().contains(QStringLiteral("line break")),
+                         qPrintable(failure.description()));
+            }
+            return;
+        }
+        wallpaper.setPicture(picture);
+        wallpaper.apply();
+        const QString socket = QStringLiteral("SWAYSOCK=/run/user/0/sway-ipc.sock");
+        if (program == Program::Swaymsg)
+            QCOMPARE(recorded(),
+                     (QStringList{QStringLiteral("output"), QStringLiteral("*"),
+                                  QStringLiteral("bg"), CommandWallpaper::swayQuoted(picture),
+                                  QStringLiteral("stretch"), socket}));
+        else
+            QCOMPARE(recorded(), (QStringList{QStringLiteral("--set-wallpaper=") + picture,
+                                              QStringLiteral("--wallpaper-mode=stretch"), socket}));
+    }
+
+    void aMissingProgramIsNamed()
+    {
+        const QString empty = m_folder.filePath(QStringLiteral("empty"));
+        QVERIFY(QDir().mkpath(empty));
+        CommandWallpaper wallpaper(Program::PcmanfmQt, {{QStringLiteral("PATH"), empty}});
+        wallpaper.setPicture(makePicture(m_folder.path(), QStringLiteral("missing.jpg")));
+        QCOMPARE(failureOf(wallpaper),
+                 QStringLiteral("Cannot set the LXQt wallpaper: the program pcmanfm-qt is not "
+                                "installed (not found on PATH)"));
+    }
+
+    void aFailingProgramIsReportedWithWhatItSaid()
+    {
+        writeStandIn(QStringLiteral("pcmanfm"),
+                     "echo 'no desktop manager is running' >&2\nexit 3\n");
+        CommandWallpaper wallpaper(Program::Pcmanfm, session());
+        wallpaper.setPicture(makePicture(m_folder.path(), QStringLiteral("failing.jpg")));
+        QCOMPARE(failureOf(wallpaper),
+                 QStringLiteral("Cannot set the LXDE wallpaper: pcmanfm failed (exit code 3): no "
+                                "desktop manager is running"));
+    }
+
+    void aHangingProgramIsStoppedWithWhatItStarted()
+    {
+        writeStandIn(QStringLiteral("pcmanfm-qt"),
+                     "sleep 600 & echo $! > \"$PICTAVO_RECORD\"\necho $$ >> \"$PICTAVO_RECORD\"\n"
+                     "exec sleep 600\n");
+        CommandWallpaper wallpaper(Program::PcmanfmQt, session());
+        wallpaper.setPicture(makePicture(m_folder.path(), QStringLiteral("hanging.jpg")));
+        QCOMPARE(failureOf(wallpaper),
+                 QStringLiteral("Cannot set the LXQt wallpaper: pcmanfm-qt did not finish within "
+                                "5 seconds and was stopped"));
+        QFile record(m_record);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QList<QByteArray> started = record.readAll().trimmed().split('\n');
+        QCOMPARE(started.size(), 2);
+        for (const QByteArray& pid : started) {
+            // Gone, or a zombie waiting for whoever adopted it.
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+            QVERIFY2(QTest::qWaitFor([&] {
+                         if (!stat.open(QIODevice::ReadOnly))
+                             return true;
+                         const QByteArray text = stat.readAll();
+                         stat.close();
+                         return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+                     }),
+                     pid.constData());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandWallpaper)
+#include "tst_commandwallpaper.moc"

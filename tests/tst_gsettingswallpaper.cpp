@@ -1,0 +1,124 @@
+#include "HostilePaths.h"
+#include "platform/Failure.h"
+#include "platform/linux/GSettingsWallpaper.h"
+
+#include <gio/gio.h>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The GNOME family, Cinnamon and MATE through their real schemas, stored by GSettings' keyfile
+// backend in a folder of the test's own and read back by the gsettings tool.
+class TestGSettingsWallpaper : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_pictures;
+    QTemporaryDir m_config;
+
+    static GSettingsWallpaper::Schema schemaNamed(const QString& desktop)
+    {
+        if (desktop == QStringLiteral("Cinnamon"))
+            return GSettingsWallpaper::cinnamon();
+        if (desktop == QStringLiteral("MATE"))
+            return GSettingsWallpaper::mate();
+        return GSettingsWallpaper::gnome();
+    }
+
+    // The key's value as another program sees it, decoded from GVariant text.
+    static QString stored(const QString& schema, const QString& key)
+    {
+        QProcess gsettings;
+        gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
+        if (!gsettings.waitForFinished() || gsettings.exitCode() != 0)
+            return QStringLiteral("(gsettings failed: %1)")
+                .arg(QString::fromLocal8Bit(gsettings.readAllStandardError()));
+        GVariant* value = g_variant_parse(G_VARIANT_TYPE_STRING,
+                                          gsettings.readAllStandardOutput().trimmed().constData(),
+                                          nullptr, nullptr, nullptr);
+        if (!value)
+            return QStringLiteral("(not a string)");
+        const QString text = QString::fromUtf8(g_variant_get_string(value, nullptr));
+        g_variant_unref(value);
+        return text;
+    }
+
+    static QString pathOfUri(const QString& uri)
+    {
+        gchar* path = g_filename_from_uri(uri.toUtf8().constData(), nullptr, nullptr);
+        const QString result = path ? QString::fromUtf8(path) : QStringLiteral("(not a file URI)");
+        g_free(path);
+        return result;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_pictures.isValid() && m_config.isValid());
+        // Before GIO's first look at them; gsettings inherits them too.
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        for (const auto& schema : {GSettingsWallpaper::gnome(), GSettingsWallpaper::cinnamon(),
+                                   GSettingsWallpaper::mate()}) {
+            GSettingsSchema* found = g_settings_schema_source_lookup(
+                g_settings_schema_source_get_default(), schema.id.toUtf8().constData(), TRUE);
+            QVERIFY2(found,
+                     qPrintable(schema.id + QStringLiteral(" is not installed (tools/deps.sh)")));
+            g_settings_schema_unref(found);
+        }
+    }
+
+    void pictureReachesTheDesktopExactly_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QString>("name");
+        for (const char* desktop : {"GNOME", "Cinnamon", "MATE"})
+            for (const auto& [row, name] : hostilePictureNames())
+                QTest::addRow("%s: %s", desktop, row) << QString::fromLatin1(desktop) << name;
+    }
+    void pictureReachesTheDesktopExactly()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QString, name);
+        const QString folder = m_pictures.filePath(desktop);
+        QVERIFY(QDir().mkpath(folder));
+        const QString picture = makePicture(folder, name);
+        const GSettingsWallpaper::Schema schema = schemaNamed(desktop);
+
+        GSettingsWallpaper wallpaper(schema);
+        wallpaper.setStyle(Wallpaper::StyleStretch);
+        wallpaper.setPicture(picture);
+        wallpaper.apply();
+
+        const QString value = stored(schema.id, schema.pictureKey);
+        if (schema.pictureIsUri) {
+            QVERIFY2(value.startsWith(QStringLiteral("file:///")), qPrintable(value));
+            QCOMPARE(pathOfUri(value), picture);
+        } else {
+            QCOMPARE(value, picture);
+        }
+        if (!schema.darkPictureKey.isEmpty()) // GNOME 42 and later: the dark style's picture
+            QCOMPARE(stored(schema.id, schema.darkPictureKey), value);
+        QCOMPARE(stored(schema.id, QStringLiteral("picture-options")), QStringLiteral("stretched"));
+    }
+
+    void aSchemaThatIsNotInstalledIsNamed()
+    {
+        GSettingsWallpaper wallpaper({QStringLiteral("Example"),
+                                      QStringLiteral("org.example.pictavo.absent"),
+                                      QStringLiteral("picture-uri"), QString(), true});
+        wallpaper.setStyle(Wallpaper::StyleStretch);
+        wallpaper.setPicture(makePicture(m_pictures.path(), QStringLiteral("absent.jpg")));
+        try {
+            wallpaper.apply();
+            QFAIL("apply() did not fail");
+        } catch (const Failure& failure) {
+            QCOMPARE(failure.description(),
+                     QStringLiteral("Cannot set the Example wallpaper: the settings schema "
+                                    "org.example.pictavo.absent is not installed"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGSettingsWallpaper)
+#include "tst_gsettingswallpaper.moc"
