@@ -1,11 +1,11 @@
 #include "Pictavo.h"
 
 #include "Form1.h"
+#include "platform/WallpaperChoice.h"
 #include "platform/linux/IniSettings.h"
 #include "platform/linux/LockFileInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/ProcessEnd.h"
-#include "platform/WallpaperChoice.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/XdgAutostart.h"
@@ -13,8 +13,8 @@
 #include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
-#include <QSessionManager>
 #include <QProcessEnvironment>
+#include <QSessionManager>
 
 int runPictavo(QApplication& application)
 {
@@ -25,6 +25,8 @@ int runPictavo(QApplication& application)
     SystemClock clock;
     LockFileInstance instanceLock;
     XdgAutostart autostart;
+
+    // The session says which desktop draws the background; asked once, used at every switch.
     QHash<QString, QString> environment;
     const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
     for (const QString& name : system.keys())
