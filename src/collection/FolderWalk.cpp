@@ -95,7 +95,7 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
             }
         });
         if (cache && listing.error == 0)
-            cache->insert(v, std::move(listing));
+            cache->emplace(v, std::move(listing));
     }
     if (recursive && !nextLevel.isEmpty())
         walkLevel(nextLevel, true, cache);

@@ -22,7 +22,7 @@ QString existingPicture(const QString& path)
         throw Failure(QStringLiteral("Cannot set the wallpaper: no picture file was named"));
     // The desktop runs elsewhere, with its own working folder; a path cleaned or resolved
     // here could name another file, so an absolute path goes on untouched.
-    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().filePath(path);
+    QString absolute = QDir::isAbsolutePath(path) ? path : QDir::current().filePath(path);
     if (!QFileInfo::exists(absolute))
         throw Failure(QStringLiteral("Cannot set the wallpaper to \"%1\": the file does not exist")
                           .arg(path));
