@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
 tree="${PICTAVO_BENCH_TREE:-/tmp/pictavo-bench-tree}"
-command -v hyperfine >/dev/null || { apt-get update -qq && apt-get install -y -qq hyperfine >/dev/null; }
+"$here/../tools/deps.sh" hyperfine
 cmake --build "$build" --target bench_rebuild >/dev/null
 [ -d "$tree" ] || python3 "$here/collection/make-tree.py" "$tree"
 

@@ -10,17 +10,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${RUNS:-40}
 
-tools=(hyperfine xwallpaper feh libjpeg-turbo-progs imagemagick xvfb x11-utils)
-missing=()
-for p in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+tools/deps.sh hyperfine xwallpaper feh
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target x11_apply >/dev/null

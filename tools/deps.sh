@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Pictavo's build, run and tests need (as root).
+# Installs the Debian 12 packages Pictavo's build, run and tests need (as root), and any
+# further packages named as arguments (the benchmarks' reference programs).
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 sway nodejs
   xvfb xauth xdotool openbox wmctrl trayer x11-xserver-utils x11-utils imagemagick libjpeg-turbo-progs
   fonts-dejavu-core
+  "$@"
 )
 
 missing=()
