@@ -122,7 +122,7 @@ stored-state)
   [[ "${seen[*]}" == "R B G R" ]] || fail "wrong order: ${seen[*]}"
   ;;
 
-close-by-wm | close-by-sigterm)
+close-by-wm | close-by-sigterm | close-by-sigint | close-by-sighup)
   store 'Image Files' '/srv/a b/1.jpg||MySeparator||/srv/zoë/"2".jpg||MySeparator||/srv/x=y,z;w/3.gif'
   store Listview5 '/srv/F1/;/srv/F 2/'
   store Snapshot x
@@ -131,7 +131,12 @@ close-by-wm | close-by-sigterm)
   stored_files=$(setting 'Image Files'); stored_folders=$(setting Listview5)
   # Take the lists out of the file behind the program's back: only the close can put them back.
   sed -i '/^Image%20Files=/d;/^Listview5=/d' "$ini"
-  if [[ $case_name == close-by-wm ]]; then wmctrl -c Pictavo; else kill -TERM "$app"; fi
+  case $case_name in
+  close-by-wm) wmctrl -c Pictavo ;;
+  close-by-sigterm) kill -TERM "$app" ;;
+  close-by-sigint) kill -INT "$app" ;;
+  close-by-sighup) kill -HUP "$app" ;;
+  esac
   wait_for 10 ended || fail "the program did not end"
   [[ $(setting 'Image Files') == "$stored_files" ]] || fail "file list not stored exactly: $(setting 'Image Files')"
   [[ $(setting Listview5) == "$stored_folders" ]] || fail "folder list not stored exactly"
@@ -189,6 +194,28 @@ autostart)
   xdotool mousemove $((X + 8 + 16 + 8)) $((Y + 344 + 20 + 9)) click 1
   wait_for 10 bash -c "! test -e '$entry'" || fail "entry not removed"
   [[ $(setting 'Windows Startup') == Off && $(setting Minimized || echo Off) == Off ]] || fail "settings not Off"
+  ;;
+
+drag-reorder)
+  store 'Image Files' '/p/one.jpg||MySeparator||/p/two.jpg||MySeparator||/p/three.jpg||MySeparator||/p/four.jpg'
+  store Snapshot x
+  start_wm
+  start_pictavo
+  w=$(visible_window)
+  origin "$w"
+  # Press on the file list's first row (the list starts at y 72, under a header of about 20)
+  # and move down in small steps over about two more rows.
+  xdotool mousemove $((X + 60)) $((Y + 72 + 22)) mousedown 1
+  for dy in 4 8 12 16 20 24 28; do sleep 0.1; xdotool mousemove $((X + 60)) $((Y + 72 + 22 + dy)); done
+  sleep 0.2; xdotool mouseup 1
+  sleep 0.3
+  kill -TERM "$app"; wait_for 10 ended || fail "did not end"
+  order=$(setting 'Image Files')
+  note "after the drag: $order"
+  # The carried item walked down one place per row passed; the others kept their order.
+  [[ $order == '/p/two.jpg||MySeparator||/p/three.jpg||MySeparator||/p/one.jpg||MySeparator||/p/four.jpg' ||
+     $order == '/p/two.jpg||MySeparator||/p/one.jpg||MySeparator||/p/three.jpg||MySeparator||/p/four.jpg' ]] ||
+    fail "the carried item did not walk down the list: $order"
   ;;
 
 many-files)
