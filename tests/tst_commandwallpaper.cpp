@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "FakeWallpaper.h"
+
 #include <QtTest>
 #include <unistd.h>
 
@@ -115,16 +117,6 @@ class TestCommandWallpaper : public QObject
             arguments.append(QString::fromUtf8(parts[i]));
         return arguments;
     }
-    static QString failureOf(Wallpaper& wallpaper)
-    {
-        try {
-            wallpaper.apply();
-        } catch (const Failure& failure) {
-            return failure.description();
-        }
-        return QStringLiteral("(no failure)");
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -238,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(empty));
         CommandWallpaper wallpaper(Program::PcmanfmQt, {{QStringLiteral("PATH"), empty}});
         wallpaper.setPicture(makePicture(m_folder.path(), QStringLiteral("missing.jpg")));
-        QCOMPARE(failureOf(wallpaper),
+        QCOMPARE(applyFailure(wallpaper),
                  QStringLiteral("Cannot set the LXQt wallpaper: the program pcmanfm-qt is not "
                                 "installed (not found on PATH)"));
     }
@@ -249,7 +241,7 @@ private Q_SLOTS:
                      "echo 'no desktop manager is running' >&2\nexit 3\n");
         CommandWallpaper wallpaper(Program::Pcmanfm, session());
         wallpaper.setPicture(makePicture(m_folder.path(), QStringLiteral("failing.jpg")));
-        QCOMPARE(failureOf(wallpaper),
+        QCOMPARE(applyFailure(wallpaper),
                  QStringLiteral("Cannot set the LXDE wallpaper: pcmanfm failed (exit code 3): no "
                                 "desktop manager is running"));
     }
@@ -261,7 +253,7 @@ private Q_SLOTS:
                      "exec sleep 600\n");
         CommandWallpaper wallpaper(Program::PcmanfmQt, session());
         wallpaper.setPicture(makePicture(m_folder.path(), QStringLiteral("hanging.jpg")));
-        QCOMPARE(failureOf(wallpaper),
+        QCOMPARE(applyFailure(wallpaper),
                  QStringLiteral("Cannot set the LXQt wallpaper: pcmanfm-qt did not finish within "
                                 "5 seconds and was stopped"));
         QFile record(m_record);

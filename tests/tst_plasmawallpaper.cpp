@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include "FakeWallpaper.h"
+
 #include <QtTest>
 
 // plasmashell's scripting entry point, as a stand-in that records each script it is handed
@@ -101,16 +103,6 @@ process.stdout.write(JSON.stringify(made.map(d => {
         return QJsonDocument::fromJson(run.readAllStandardOutput()).array();
     }
 
-    QString failureOf(Wallpaper& wallpaper)
-    {
-        try {
-            wallpaper.apply();
-        } catch (const Failure& failure) {
-            return failure.description();
-        }
-        return QStringLiteral("(no failure)");
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -179,7 +171,7 @@ private Q_SLOTS:
         m_shell->answer(PlasmaShellStandIn::Answer::Refuse, refusal);
         PlasmaWallpaper wallpaper;
         wallpaper.setPicture(makePicture(m_pictures.path(), QStringLiteral("refused.jpg")));
-        QCOMPARE(failureOf(wallpaper),
+        QCOMPARE(applyFailure(wallpaper),
                  QStringLiteral("Cannot set the KDE Plasma wallpaper: org.kde.plasmashell "
                                 "answered org.kde.plasmashell.Error: ") +
                      refusal);
@@ -190,7 +182,7 @@ private Q_SLOTS:
         cleanup();
         PlasmaWallpaper wallpaper;
         wallpaper.setPicture(makePicture(m_pictures.path(), QStringLiteral("nobody.jpg")));
-        const QString why = failureOf(wallpaper);
+        const QString why = applyFailure(wallpaper);
         QVERIFY2(why.startsWith(QStringLiteral("Cannot set the KDE Plasma wallpaper: "
                                                "org.kde.plasmashell answered "
                                                "org.freedesktop.DBus.Error.ServiceUnknown")),
@@ -202,7 +194,7 @@ private Q_SLOTS:
         m_shell->answer(PlasmaShellStandIn::Answer::Never);
         PlasmaWallpaper wallpaper;
         wallpaper.setPicture(makePicture(m_pictures.path(), QStringLiteral("silent.jpg")));
-        const QString why = failureOf(wallpaper);
+        const QString why = applyFailure(wallpaper);
         QVERIFY2(why.startsWith(QStringLiteral("Cannot set the KDE Plasma wallpaper: "
                                                "org.kde.plasmashell answered "
                                                "org.freedesktop.DBus.Error.NoReply")),

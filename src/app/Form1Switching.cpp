@@ -82,30 +82,23 @@ void Form1::connectSwitching()
         for (int i = 0; i < 3; ++i)
             store.SaveSetting(keys[i], i + 1 == chosen ? QStringLiteral("True") : QStringLiteral("False"));
     };
-    connect(ui->Option1, &QRadioButton::toggled, this, [this, saveOptions](bool on) {
-        if (!on)
-            return;
-        switcher.weeklyOrDailyChosen();
-        ui->dtpWeekly->setEnabled(true);
-        ui->cboWeekly->setEnabled(true);
-        saveOptions(1);
-    });
-    connect(ui->Option2, &QRadioButton::toggled, this, [this, saveOptions](bool on) {
-        if (!on)
-            return;
-        switcher.weeklyOrDailyChosen();
-        ui->dtpWeekly->setEnabled(true);
-        ui->cboWeekly->setEnabled(false);
-        saveOptions(2);
-    });
-    connect(ui->Option3, &QRadioButton::toggled, this, [this, saveOptions](bool on) {
-        if (!on)
-            return;
-        switcher.intervalChosen();
-        ui->dtpWeekly->setEnabled(false);
-        ui->cboWeekly->setEnabled(false);
-        saveOptions(3);
-    });
+    // Choosing a mode: the counters, which of the day and time apply, and the three keys.
+    auto onChosen = [this, saveOptions](QRadioButton* option, int number, bool time, bool day) {
+        connect(option, &QRadioButton::toggled, this, [=, this](bool on) {
+            if (!on)
+                return;
+            if (number == 3)
+                switcher.intervalChosen();
+            else
+                switcher.weeklyOrDailyChosen();
+            ui->dtpWeekly->setEnabled(time);
+            ui->cboWeekly->setEnabled(day);
+            saveOptions(number);
+        });
+    };
+    onChosen(ui->Option1, 1, true, true);
+    onChosen(ui->Option2, 2, true, false);
+    onChosen(ui->Option3, 3, false, false);
 
     const std::pair<QLineEdit*, QString> boxes[] = {
         {ui->Text1, Key::Text1}, {ui->Text2, Key::Text2}, {ui->Text3, Key::Text3}};

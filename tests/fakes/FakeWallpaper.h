@@ -38,3 +38,14 @@ private:
     WallpaperLog& m_log;
     QString m_picture;
 };
+
+// What apply() failed with, or "(no failure)".
+inline QString applyFailure(Wallpaper& wallpaper)
+{
+    try {
+        wallpaper.apply();
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+    return QStringLiteral("(no failure)");
+}
