@@ -82,8 +82,13 @@ void Form1::connectCollection()
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (keyPreview(watched, event))
-        return true;
+    if (event->type() == QEvent::FocusIn &&
+        (watched == ui->Text1 || watched == ui->Text2 || watched == ui->Text3)) {
+        // Typing into an interval box replaces its whole text.
+        QMetaObject::invokeMethod(static_cast<QLineEdit*>(watched), &QLineEdit::selectAll,
+                                  Qt::QueuedConnection);
+        return false;
+    }
     if (pointerEvent(watched, event))
         return false;
     if (watched == ui->ListView1->viewport() || watched == ui->ListView1)

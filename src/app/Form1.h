@@ -19,6 +19,8 @@
 
 #include <memory>
 
+class QKeyEvent;
+
 namespace Ui {
 class Form1;
 }
@@ -38,7 +40,6 @@ public:
     bool Form_Load();
     bool LoadingFlag = false;
 
-    Ui::Form1& controls() { return *ui; }
 
     // The main window's pointer, which doubles as the busy flag.
     int value() const override { return m_pointer; }
@@ -71,7 +72,6 @@ public:
     void saveLists();
     // Shows the window as start-up left it: normal, or minimised (and so into the tray).
     void showAtStart();
-    bool hiddenInTray() const { return m_hiddenInTray; }
 
     // What switching reads and writes of the window.
     void setStatus(const QString& caption) override;
@@ -99,7 +99,7 @@ private:
     void minimiseRule();
     void trayMouseUp(int button);
     bool listEvent(TreeListControl& list, QEvent* event);
-    bool keyPreview(QObject* watched, QEvent* event);
+    bool keyPreview(QObject* watched, QKeyEvent* key);
     void ApplySkin();
     void restoreSchedule();
 

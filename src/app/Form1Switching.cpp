@@ -7,6 +7,27 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+namespace {
+// Sees key presses before whichever control has the focus, so the window's shortcuts work
+// everywhere in it; every other event passes untouched.
+class ShortcutPreview final : public QObject
+{
+public:
+    explicit ShortcutPreview(std::function<bool(QObject*, QKeyEvent*)> onKey, QObject* parent)
+        : QObject(parent), m_onKey(std::move(onKey))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && m_onKey(watched, static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QObject*, QKeyEvent*)> m_onKey;
+};
+} // namespace
+
 void Form1::setStatus(const QString& caption)
 {
     ui->Frame2->setTitle(caption);
@@ -117,24 +138,17 @@ void Form1::connectSwitching()
         store.SaveSetting(Key::Check1, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
 
-    // The shortcuts work wherever the focus is in the window.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new ShortcutPreview(
+        [this](QObject* watched, QKeyEvent* key) { return keyPreview(watched, key); }, this));
 }
 
-bool Form1::keyPreview(QObject* watched, QEvent* event)
+bool Form1::keyPreview(QObject* watched, QKeyEvent* key)
 {
-    if (event->type() == QEvent::FocusIn &&
-        (watched == ui->Text1 || watched == ui->Text2 || watched == ui->Text3)) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    if (!watched->isWidgetType())
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (widget != this && !isAncestorOf(widget))
         return false;
-    auto* key = static_cast<QKeyEvent*>(event);
     int shift = 0;
     if (key->modifiers() & Qt::ShiftModifier)
         shift |= 1;

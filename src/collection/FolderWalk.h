@@ -39,8 +39,6 @@ public:
     // the listing, so only dot-files cost a look at the disk.
     bool isHiddenArchiveOnly(const QString& path, bool hidden);
 
-    FileSystem& fileSystem() { return m_fs; }
-
 private:
     bool qualifiesForDescent(const QString& folder, int attributes) const;
     // A folder's attribute value, from the parent's listing where that settles it.

@@ -29,7 +29,6 @@ public:
     // Shows a balloon; with ShowTimer > 0 waits that many seconds, letting events through,
     // or until the balloon is clicked. ShowOnce balloons show once per tray icon.
     void ShowBalloon(const QString& Tip, const QString& sTitle, int ShowTimer, bool ShowOnce);
-    bool balloonVisible() const { return m_balloonVisible; }
     bool iconShown() const { return m_icon.isVisible(); }
 
     // What the tray host reports of the mouse, as the four events below.
