@@ -2,14 +2,12 @@
 #include "platform/linux/X11Wallpaper.h"
 #include "UnderXvfb.h"
 
-#include <QtEndian>
-#include <QtTest>
-
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
-
+#include <QtEndian>
+#include <QtTest>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
 
@@ -315,6 +313,10 @@ private Q_SLOTS:
                                               << kRed << kBlue << kBlue << QByteArray();
         QTest::newRow("JPEG larger than the screen") << "large.jpg" << QSize(4000, 3000) << h << 0.3
                                                      << kBlue << kGreen << kGreen << QByteArray();
+        // Decoded at 7/8 to cover the height, it is still eight times too wide: the one case
+        // where a JPEG needs the averaging scale rather than the bilinear one.
+        QTest::newRow("JPEG panorama") << "panorama.jpg" << QSize(12000, 1000) << h << 0.4 << kRed
+                                       << kGreen << kGreen << QByteArray();
         QTest::newRow("JPEG four times the screen") << "exact.jpg" << QSize(5120, 3200) << v << 0.25
                                                     << kRed << kBlue << kBlue << QByteArray();
         QTest::newRow("BMP") << "halves.bmp" << QSize(320, 240) << h << 0.5 << kRed << kBlue

@@ -2,12 +2,14 @@
 
 #include "platform/Failure.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <QtMath>
-
-#include <algorithm>
+#include <sys/mman.h>
 
 namespace {
 
@@ -100,6 +102,28 @@ QSize jpegDecodeSize(const QSize& full, const QSize& request)
     return QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
 }
 
+// A blank image whose pixels the kernel may back with 2 MB pages: the first touch of a picture
+// of many megabytes then costs a handful of page faults instead of thousands. Falls back to an
+// ordinary image when such memory can't be had.
+QImage imageInLargePages(const QSize& size, QImage::Format format)
+{
+    constexpr size_t kLargePage = 2 * 1024 * 1024;
+    const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype bytesPerLine = (qsizetype(size.width()) * bitsPerPixel + 31) / 32 * 4;
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    if (bytes < kLargePage)
+        return QImage(size, format);
+    const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* memory = std::aligned_alloc(kLargePage, length);
+    if (!memory)
+        return QImage(size, format);
+#ifdef MADV_HUGEPAGE
+    madvise(memory, length, MADV_HUGEPAGE); // only advice: without it the pages are just smaller
+#endif
+    return QImage(static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
+                  std::free, memory);
+}
+
 qint64 bytesFor(const QSize& size, int bytesPerPixel = 4)
 {
     return qint64(size.width()) * size.height() * bytesPerPixel;
@@ -189,16 +213,44 @@ QImage decodePicture(const QString& path, const QSize& fitSize)
                          .arg(needed >> 20)
                          .arg(kMaxPictureBytes >> 20));
 
-    // The JPEG plugin turns a scaled size into libjpeg's DCT scaling (decoding only what the
-    // target needs) followed by a smooth scale of the small remainder.
-    if (jpeg && target != full)
-        reader.setScaledSize(target);
-    QImage image = reader.read();
-    if (image.isNull())
+    // Asked for exactly the size of one of libjpeg's DCT scalings, the JPEG plugin decodes only
+    // what that size needs and scales no further, writing straight into the image given to it.
+    // The rest of the way to the monitors is left to stretchPicture.
+    QImage image;
+    if (jpeg && target != full) {
+        const QSize reduced = jpegDecodeSize(full, target);
+        reader.setScaledSize(reduced);
+        image = imageInLargePages(reduced, QImage::Format_RGB32);
+    }
+    if (!reader.read(&image) || image.isNull())
         refuse(path, QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
 
+    // Other pictures come whole; one larger than the monitors is brought down to them now
+    // rather than kept at its full size until it is shown.
     const QSize shown = turned ? target.transposed() : target;
-    if (image.size() != shown)
+    if (!jpeg && image.size() != shown)
         image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return opaque(std::move(image));
+}
+
+QImage stretchPicture(const QImage& picture, const QSize& size, QImage::Format format)
+{
+    if (picture.size() == size)
+        return picture.convertToFormat(format);
+    // Bilinear sampling misses no detail while the picture is at most twice the size it is
+    // drawn at, and costs a tenth of the area-averaging scale needed beyond that.
+    if (picture.width() > 2 * size.width() || picture.height() > 2 * size.height()) {
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(format);
+    }
+    QImage stretched = imageInLargePages(size, QImage::Format_RGB32);
+    {
+        QPainter painter(&stretched);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRect(QPoint(), size), picture);
+    }
+    if (stretched.format() != format)
+        stretched.convertTo(format);
+    return stretched;
 }

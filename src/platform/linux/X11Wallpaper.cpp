@@ -6,9 +6,8 @@
 #include "XcbImage.h"
 #include "XcbMonitors.h"
 
-#include <QRegion>
-
 #include <cstdlib>
+#include <QRegion>
 #include <vector>
 
 namespace {
@@ -25,12 +24,7 @@ public:
             if (done.size() == size)
                 return done;
         }
-        QImage image = m_picture.size() == size ? m_picture
-                                                : m_picture.scaled(size, Qt::IgnoreAspectRatio,
-                                                                   Qt::SmoothTransformation);
-        if (image.format() != m_format)
-            image.convertTo(m_format);
-        m_done << image;
+        m_done << stretchPicture(m_picture, size, m_format);
         return m_done.last();
     }
 
@@ -156,7 +150,8 @@ void X11Wallpaper::setPicture(const QString& path)
 void X11Wallpaper::apply()
 {
     if (m_picture.isNull())
-        throw Failure(QStringLiteral("No picture to show as the wallpaper: none that could be read was set"));
+        throw Failure(
+            QStringLiteral("No picture to show as the wallpaper: none that could be read was set"));
     XcbConnection x(m_displayName);
     publish(x, drawWallpaper(x, m_picture, wallpaperAreas(x)));
 }
