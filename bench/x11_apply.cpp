@@ -5,15 +5,15 @@
 #include "platform/Failure.h"
 #include "platform/linux/X11Wallpaper.h"
 
-#include <QCoreApplication>
-#include <QStringList>
-
 #include <cstdio>
+#include <QStringList>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // No QCoreApplication: the wallpaper code needs none, and timing one would time Qt.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     int repeat = 1;
     if (args.size() >= 2 && args.first() == QStringLiteral("--repeat")) {
         bool ok = false;

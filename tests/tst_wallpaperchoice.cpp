@@ -1,11 +1,11 @@
+#include "FailureOf.h"
 #include "platform/Failure.h"
 #include "platform/linux/X11Wallpaper.h"
 #include "platform/WallpaperChoice.h"
 
-#include <QtTest>
-
 #include <functional>
 #include <initializer_list>
+#include <QtTest>
 #include <utility>
 
 using Environment = QHash<QString, QString>;
@@ -19,15 +19,6 @@ Environment environment(std::initializer_list<std::pair<const char*, const char*
     return result;
 }
 
-QString failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.description();
-    }
-    return QStringLiteral("(no failure)");
-}
 } // namespace
 
 class TestWallpaperChoice : public QObject
@@ -64,10 +55,9 @@ private Q_SLOTS:
         QTest::newRow("GNOME on X")
             << environment({{"XDG_CURRENT_DESKTOP", "GNOME"}, {"DISPLAY", ":0"}})
             << WallpaperBackend::Gnome;
-        QTest::newRow("Ubuntu's GNOME")
-            << environment({{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
-                            {"WAYLAND_DISPLAY", "wayland-0"}})
-            << WallpaperBackend::Gnome;
+        QTest::newRow("Ubuntu's GNOME") << environment({{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
+                                                        {"WAYLAND_DISPLAY", "wayland-0"}})
+                                        << WallpaperBackend::Gnome;
         QTest::newRow("Unity") << environment({{"XDG_CURRENT_DESKTOP", "Unity:Unity7:ubuntu"}})
                                << WallpaperBackend::Gnome;
         QTest::newRow("Budgie") << environment({{"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}})
@@ -83,8 +73,8 @@ private Q_SLOTS:
                               << WallpaperBackend::Mate;
         QTest::newRow("XFCE") << environment({{"XDG_CURRENT_DESKTOP", "XFCE"}, {"DISPLAY", ":0"}})
                               << WallpaperBackend::Xfce;
-        QTest::newRow("XFCE, any case") << environment({{"XDG_CURRENT_DESKTOP", "xfce"}})
-                                        << WallpaperBackend::Xfce;
+        QTest::newRow("XFCE, any case")
+            << environment({{"XDG_CURRENT_DESKTOP", "xfce"}}) << WallpaperBackend::Xfce;
         QTest::newRow("KDE Plasma")
             << environment({{"XDG_CURRENT_DESKTOP", "KDE"}, {"WAYLAND_DISPLAY", "wayland-0"}})
             << WallpaperBackend::Plasma;
@@ -122,10 +112,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<WallpaperBackend>("backend");
         const std::pair<const char*, WallpaperBackend> backends[] = {
-            {"GNOME", WallpaperBackend::Gnome}, {"Cinnamon", WallpaperBackend::Cinnamon},
-            {"MATE", WallpaperBackend::Mate},   {"XFCE", WallpaperBackend::Xfce},
+            {"GNOME", WallpaperBackend::Gnome},   {"Cinnamon", WallpaperBackend::Cinnamon},
+            {"MATE", WallpaperBackend::Mate},     {"XFCE", WallpaperBackend::Xfce},
             {"Plasma", WallpaperBackend::Plasma}, {"LXQt", WallpaperBackend::Lxqt},
-            {"LXDE", WallpaperBackend::Lxde},   {"sway", WallpaperBackend::Sway}};
+            {"LXDE", WallpaperBackend::Lxde},     {"sway", WallpaperBackend::Sway}};
         for (const auto& [name, backend] : backends)
             QTest::newRow(name) << backend;
     }
@@ -142,8 +132,9 @@ private Q_SLOTS:
         QCOMPARE(failureOf([&] { wallpaper->setPicture(missing); }),
                  QStringLiteral("Cannot set the wallpaper to \"%1\": the file does not exist")
                      .arg(missing));
-        QVERIFY(failureOf([&] { wallpaper->apply(); })
-                    .contains(QStringLiteral("no picture was set first")));
+        QVERIFY(failureOf([&] {
+                    wallpaper->apply();
+                }).contains(QStringLiteral("no picture was set first")));
     }
 
     void withoutADesktopEveryStepSaysWhy()

@@ -1,5 +1,8 @@
+#include "FailureOf.h"
+#include "JpegFixtures.h"
 #include "platform/Failure.h"
 #include "platform/linux/X11Wallpaper.h"
+#include "platform/PictureDecoder.h"
 #include "UnderXvfb.h"
 
 #include <cstdlib>
@@ -187,35 +190,11 @@ QString twoColours(const QImage& shown, const QRect& area, Qt::Orientation along
     return {};
 }
 
-QString failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.description();
-    }
-    return {};
-}
-
 void show(Wallpaper& wallpaper, const QString& path)
 {
     wallpaper.setStyle(Wallpaper::StyleStretch);
     wallpaper.setPicture(path);
     wallpaper.apply();
-}
-
-// An APP1 segment whose EXIF data holds only an orientation, right after the JPEG's SOI.
-QByteArray withExifOrientation(const QByteArray& jpeg, quint16 orientation)
-{
-    QByteArray exif("Exif\0\0MM\0\x2A\0\0\0\x08", 14);
-    QDataStream out(&exif, QIODevice::Append);
-    out.setByteOrder(QDataStream::BigEndian);
-    out << quint16(1) << quint16(0x0112) << quint16(3) << quint32(1) << orientation << quint16(0)
-        << quint32(0);
-    QByteArray segment("\xFF\xE1", 2);
-    segment += char((exif.size() + 2) >> 8);
-    segment += char((exif.size() + 2) & 0xFF);
-    return jpeg.left(2) + segment + exif + jpeg.mid(2);
 }
 
 } // namespace
@@ -401,6 +380,55 @@ private Q_SLOTS:
         for (const QRect& monitor : monitors) {
             const QString wrong = twoColours(shown, monitor, Qt::Horizontal, 0.5, kRed, kBlue);
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    void aPhotoIsDrawnAsItIsDecoded_data()
+    {
+        QTest::addColumn<QList<QRect>>("monitors"); // none: the whole screen
+        QTest::newRow("whole screen") << QList<QRect>{};
+        QTest::newRow("unequal monitors")
+            << QList<QRect>{QRect(0, 0, 900, 800), QRect(900, 0, 380, 800)};
+        QTest::newRow("stacked monitors")
+            << QList<QRect>{QRect(0, 0, 1280, 300), QRect(0, 300, 1280, 500)};
+    }
+    void aPhotoIsDrawnAsItIsDecoded()
+    {
+        // Large enough to be decoded, stretched and sent a band at a time; every pixel has to
+        // come out as if the whole picture had been stretched at once.
+        QFETCH(QList<QRect>, monitors);
+        const QString path = at(QStringLiteral("photo.jpg"));
+        QVERIFY(savePhotoLikeJpeg(path, QSize(3200, 2000)));
+        defineMonitors(monitors);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<QRect> areas =
+            monitors.isEmpty() ? QList<QRect>{QRect(QPoint(), m_screen->size())} : monitors;
+
+        X11Wallpaper wallpaper;
+        show(wallpaper, path);
+        const QImage shown = m_screen->shown();
+        QVERIFY(!shown.isNull());
+        const QImage picture = decodePicture(path, m_screen->size());
+        for (const QRect& area : areas) {
+            const QImage want = stretchPicture(picture, area.size(), QImage::Format_RGB32);
+            for (int y = 0; y < area.height(); ++y) {
+                for (int x = 0; x < area.width(); ++x) {
+                    const QColor got = shown.pixelColor(area.topLeft() + QPoint(x, y));
+                    const QColor wanted = want.pixelColor(x, y);
+                    // 16-bit screens keep 5 or 6 bits of each colour.
+                    constexpr int kTolerance = 8;
+                    if (qAbs(got.red() - wanted.red()) > kTolerance ||
+                        qAbs(got.green() - wanted.green()) > kTolerance ||
+                        qAbs(got.blue() - wanted.blue()) > kTolerance) {
+                        QFAIL(qPrintable(
+                            QStringLiteral("(%1, %2) of %3 shows %4 instead of %5")
+                                .arg(x)
+                                .arg(y)
+                                .arg(QDebug::toString(area), got.name(), wanted.name())));
+                    }
+                }
+            }
         }
     }
 

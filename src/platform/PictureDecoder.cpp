@@ -3,11 +3,13 @@
 #include "platform/Failure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QtMath>
 #include <sys/mman.h>
 
@@ -102,27 +104,98 @@ QSize jpegDecodeSize(const QSize& full, const QSize& request)
     return QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
 }
 
-// A blank image whose pixels the kernel may back with 2 MB pages: the first touch of a picture
-// of many megabytes then costs a handful of page faults instead of thousands. Falls back to an
-// ordinary image when such memory can't be had.
+// A black, fully transparent image whose pixels the kernel may back with 2 MB pages: the first
+// touch of a picture of many megabytes then costs a handful of page faults instead of
+// thousands. Falls back to an ordinary image when such memory can't be had.
 QImage imageInLargePages(const QSize& size, QImage::Format format)
 {
     constexpr size_t kLargePage = 2 * 1024 * 1024;
     const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(size.width()) * bitsPerPixel + 31) / 32 * 4;
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    const auto ordinary = [&] {
+        QImage image(size, format);
+        image.fill(0);
+        return image;
+    };
     if (bytes < kLargePage)
-        return QImage(size, format);
+        return ordinary();
+    // Fresh anonymous memory reads as zeros; a page more is asked for, to align to one.
     const size_t length = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* memory = std::aligned_alloc(kLargePage, length);
-    if (!memory)
-        return QImage(size, format);
+    void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return ordinary();
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    munmap(reinterpret_cast<void*>(aligned + length), start + kLargePage - aligned);
+    auto* memory = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     madvise(memory, length, MADV_HUGEPAGE); // only advice: without it the pages are just smaller
 #endif
-    return QImage(static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
-                  std::free, memory);
+    // The cleanup function is given one pointer; the length rides along in a block of its own.
+    struct Mapping
+    {
+        void* memory;
+        size_t length;
+    };
+    return QImage(
+        static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
+        [](void* info) {
+            const auto* mapping = static_cast<Mapping*>(info);
+            munmap(mapping->memory, mapping->length);
+            delete mapping;
+        },
+        new Mapping{memory, length});
 }
+
+// The picture file, watched while the JPEG plugin decodes from it into a prepared image. The
+// plugin reads on when every row before the one it is decoding has been converted, on the
+// decoding thread, so each read is a moment to count the finished rows and hand them on. A row
+// is finished once its first pixel is opaque: the plugin fills rows top to bottom and in
+// Format_RGB32, always opaque, into memory that was transparent black.
+class WatchedFile final : public QFile
+{
+public:
+    explicit WatchedFile(const QString& path) : QFile(path) {}
+
+    void watch(const QImage& image, RowsWatcher* watcher)
+    {
+        m_image = &image;
+        m_bits = image.constBits();
+        m_watcher = watcher;
+    }
+    bool reported() const { return m_rows > 0; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        count();
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    void count()
+    {
+        // The plugin may have put an image of its own in place of the one prepared.
+        if (!m_watcher || m_image->constBits() != m_bits)
+            return;
+        const int before = m_rows;
+        const qsizetype bytesPerLine = m_image->bytesPerLine();
+        while (m_rows < m_image->height() &&
+               qAlpha(*reinterpret_cast<const QRgb*>(m_bits + m_rows * bytesPerLine)) == 0xFF)
+            ++m_rows;
+        if (m_rows > before)
+            m_watcher->rowsReady(m_bits, bytesPerLine, m_image->size(), m_rows);
+    }
+
+    const QImage* m_image = nullptr;
+    const uchar* m_bits = nullptr;
+    RowsWatcher* m_watcher = nullptr;
+    int m_rows = 0;
+};
 
 qint64 bytesFor(const QSize& size, int bytesPerPixel = 4)
 {
@@ -148,7 +221,7 @@ QImage opaque(QImage image)
 
 } // namespace
 
-QImage decodePicture(const QString& path, const QSize& fitSize)
+QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* watcher)
 {
     if (path.isEmpty())
         throw Failure(QStringLiteral("No picture file was given for the wallpaper"));
@@ -160,7 +233,7 @@ QImage decodePicture(const QString& path, const QSize& fitSize)
     if (info.size() == 0)
         refuse(path, QStringLiteral("the file is empty"));
     // Decoded straight from the file: a copy in memory first costs more than it saves.
-    QFile file(path);
+    WatchedFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         refuse(path, file.errorString());
 
@@ -221,9 +294,19 @@ QImage decodePicture(const QString& path, const QSize& fitSize)
         const QSize reduced = jpegDecodeSize(full, target);
         reader.setScaledSize(reduced);
         image = imageInLargePages(reduced, QImage::Format_RGB32);
+        // Rows turned or mirrored after decoding are not yet where they will be.
+        if (reader.transformation() == QImageIOHandler::TransformationNone)
+            file.watch(image, watcher);
     }
+    // The watcher may be reading rows of the image: it has to let go of them before the image
+    // can go with a failure.
+    auto letGo = qScopeGuard([&] {
+        if (file.reported())
+            watcher->rowsGone();
+    });
     if (!reader.read(&image) || image.isNull())
         refuse(path, QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
+    letGo.dismiss();
 
     // Other pictures come whole; one larger than the monitors is brought down to them now
     // rather than kept at its full size until it is shown.
@@ -233,23 +316,40 @@ QImage decodePicture(const QString& path, const QSize& fitSize)
     return opaque(std::move(image));
 }
 
+bool stretchesByRows(const QSize& from, const QSize& to)
+{
+    // Bilinear sampling misses no detail while the picture is at most twice the size it is
+    // drawn at, and costs a tenth of the area-averaging scale needed beyond that.
+    return from.width() <= 2 * to.width() && from.height() <= 2 * to.height();
+}
+
+int rowsNeeded(const QSize& from, const QSize& to, int bottom)
+{
+    // Row y samples the picture at (y + 0.5) * scale - 0.5 and the row below that; one more
+    // row covers the rounding of the fixed-point steps.
+    const double centre = (bottom - 0.5) * from.height() / to.height() - 0.5;
+    return std::clamp(int(std::floor(centre)) + 3, 1, from.height());
+}
+
+void stretchRows(const QImage& picture, const QSize& size, int top, QImage& into)
+{
+    QPainter painter(&into);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.translate(0, -top);
+    painter.drawImage(QRect(QPoint(), size), picture);
+}
+
 QImage stretchPicture(const QImage& picture, const QSize& size, QImage::Format format)
 {
     if (picture.size() == size)
         return picture.convertToFormat(format);
-    // Bilinear sampling misses no detail while the picture is at most twice the size it is
-    // drawn at, and costs a tenth of the area-averaging scale needed beyond that.
-    if (picture.width() > 2 * size.width() || picture.height() > 2 * size.height()) {
+    if (!stretchesByRows(picture.size(), size)) {
         return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(format);
     }
     QImage stretched = imageInLargePages(size, QImage::Format_RGB32);
-    {
-        QPainter painter(&stretched);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRect(QPoint(), size), picture);
-    }
+    stretchRows(picture, size, 0, stretched);
     if (stretched.format() != format)
         stretched.convertTo(format);
     return stretched;

@@ -8,6 +8,7 @@ add_library(pictavo_wallpaper STATIC
   platform/linux/XcbConnection.h platform/linux/XcbConnection.cpp
   platform/linux/XcbImage.h platform/linux/XcbImage.cpp
   platform/linux/XcbMonitors.h platform/linux/XcbMonitors.cpp
+  platform/linux/XcbWallpaperDrawing.h platform/linux/XcbWallpaperDrawing.cpp
   platform/linux/X11Wallpaper.h platform/linux/X11Wallpaper.cpp)
 target_link_libraries(pictavo_wallpaper
   PUBLIC pictavo_platform Qt6::Gui

@@ -3,74 +3,12 @@
 #include "platform/Failure.h"
 #include "platform/PictureDecoder.h"
 #include "XcbConnection.h"
-#include "XcbImage.h"
 #include "XcbMonitors.h"
+#include "XcbWallpaperDrawing.h"
 
 #include <cstdlib>
-#include <QRegion>
-#include <vector>
 
 namespace {
-
-// The picture stretched to each area; areas of one size share one scaled copy.
-class Fitted
-{
-public:
-    Fitted(const QImage& picture, QImage::Format format) : m_picture(picture), m_format(format) {}
-
-    const QImage& to(const QSize& size)
-    {
-        for (const QImage& done : m_done) {
-            if (done.size() == size)
-                return done;
-        }
-        m_done << stretchPicture(m_picture, size, m_format);
-        return m_done.last();
-    }
-
-private:
-    const QImage& m_picture;
-    QImage::Format m_format;
-    QList<QImage> m_done;
-};
-
-// A pixmap of the root's size and depth holding the wallpaper. It belongs to this connection
-// until it is published, so any failure before that frees it with the connection.
-xcb_pixmap_t drawWallpaper(XcbConnection& x, const QImage& picture, const QList<QRect>& areas)
-{
-    const xcb_screen_t& screen = x.screen();
-    const XcbPixelFormat pixels = rootPixelFormat(x);
-    QList<xcb_void_cookie_t> requests;
-
-    const xcb_pixmap_t pixmap = xcb_generate_id(x.get());
-    requests << xcb_create_pixmap_checked(x.get(), screen.root_depth, pixmap, screen.root,
-                                          screen.width_in_pixels, screen.height_in_pixels);
-    const xcb_gcontext_t gc = xcb_generate_id(x.get());
-    const uint32_t values[] = {screen.black_pixel, 0};
-    requests << xcb_create_gc_checked(x.get(), gc, pixmap,
-                                      XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
-
-    // Between and beside monitors the screen is black.
-    QRegion uncovered(0, 0, screen.width_in_pixels, screen.height_in_pixels);
-    for (const QRect& area : areas)
-        uncovered -= area;
-    std::vector<xcb_rectangle_t> black;
-    for (const QRect& rect : uncovered) {
-        black.push_back({int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-                         uint16_t(rect.height())});
-    }
-    if (!black.empty()) {
-        requests << xcb_poly_fill_rectangle_checked(x.get(), pixmap, gc, uint32_t(black.size()),
-                                                    black.data());
-    }
-
-    Fitted fitted(picture, pixels.format);
-    for (const QRect& area : areas)
-        putImage(x, pixmap, gc, fitted.to(area.size()), pixels, area.topLeft(), requests);
-    requests << xcb_free_gc_checked(x.get(), gc);
-    x.check(requests, QStringLiteral("draw the wallpaper"));
-    return pixmap;
-}
 
 xcb_pixmap_t pixmapProperty(XcbConnection& x, xcb_atom_t property)
 {
@@ -127,6 +65,8 @@ void publish(XcbConnection& x, xcb_pixmap_t pixmap)
 
 X11Wallpaper::X11Wallpaper(const QString& displayName) : m_displayName(displayName) {}
 
+X11Wallpaper::~X11Wallpaper() = default;
+
 void X11Wallpaper::setStyle(int style)
 {
     if (style != StyleStretch)
@@ -138,20 +78,33 @@ void X11Wallpaper::setStyle(int style)
 
 void X11Wallpaper::setPicture(const QString& path)
 {
+    auto x = std::make_unique<XcbConnection>(m_displayName);
+    const QList<QRect> areas = wallpaperAreas(*x);
     QSize largest;
-    {
-        XcbConnection x(m_displayName);
-        for (const QRect& area : wallpaperAreas(x))
-            largest = largest.expandedTo(area.size());
-    }
-    m_picture = decodePicture(path, largest);
+    for (const QRect& area : areas)
+        largest = largest.expandedTo(area.size());
+    // Drawn while it is decoded; kept unpublished, with its connection, until applied.
+    XcbWallpaperDrawing drawing(*x, areas);
+    QImage picture = decodePicture(path, largest, &drawing);
+    const xcb_pixmap_t pixmap = drawing.finish(picture);
+    m_picture = std::move(picture);
+    m_drawn = std::move(x);
+    m_pixmap = pixmap;
 }
 
 void X11Wallpaper::apply()
 {
-    if (m_picture.isNull())
-        throw Failure(
-            QStringLiteral("No picture to show as the wallpaper: none that could be read was set"));
-    XcbConnection x(m_displayName);
-    publish(x, drawWallpaper(x, m_picture, wallpaperAreas(x)));
+    if (!m_drawn) {
+        // Applied before: drawn again, for the monitors as they are now.
+        if (m_picture.isNull())
+            throw Failure(QStringLiteral(
+                "No picture to show as the wallpaper: none that could be read was set"));
+        auto x = std::make_unique<XcbConnection>(m_displayName);
+        XcbWallpaperDrawing drawing(*x, wallpaperAreas(*x));
+        m_pixmap = drawing.finish(m_picture);
+        m_drawn = std::move(x);
+    }
+    // Published or not, the pixmap is left to the X server when the connection closes.
+    const std::unique_ptr<XcbConnection> x = std::move(m_drawn);
+    publish(*x, m_pixmap);
 }

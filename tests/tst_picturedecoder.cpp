@@ -1,0 +1,159 @@
+#include "FailureOf.h"
+#include "JpegFixtures.h"
+#include "platform/Failure.h"
+#include "platform/PictureDecoder.h"
+
+#include <cstring>
+#include <QtTest>
+
+namespace {
+
+// Keeps a copy of each run of rows as it is reported, to hold them against the rows the decoded
+// picture ends up with.
+class RecordingWatcher final : public RowsWatcher
+{
+public:
+    struct Report
+    {
+        int from;
+        int to;
+        QByteArray rows; // as they were when reported
+    };
+
+    void rowsReady(const uchar* bits, qsizetype bytesPerLine, QSize size, int rows) override
+    {
+        const int from = m_reports.isEmpty() ? 0 : m_reports.last().to;
+        m_reports.append({from, rows,
+                          QByteArray(reinterpret_cast<const char*>(bits + from * bytesPerLine),
+                                     (rows - from) * bytesPerLine)});
+        m_bits = bits;
+        m_bytesPerLine = bytesPerLine;
+        m_size = size;
+    }
+
+    void rowsGone() override
+    {
+        // The rows are still there to be read now: after this they may not be.
+        const Report& last = m_reports.last();
+        m_stillThere = std::memcmp(m_bits + last.from * m_bytesPerLine, last.rows.constData(),
+                                   size_t(last.rows.size())) == 0;
+        ++m_gone;
+    }
+
+    const QList<Report>& reports() const { return m_reports; }
+    QSize size() const { return m_size; }
+    int gone() const { return m_gone; }
+    bool stillThereWhenGone() const { return m_stillThere; }
+
+private:
+    QList<Report> m_reports;
+    const uchar* m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
+    QSize m_size;
+    int m_gone = 0;
+    bool m_stillThere = false;
+};
+
+} // namespace
+
+class TestPictureDecoder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString at(const QString& name) const { return m_dir.filePath(name); }
+
+    QString photo(const QString& name, QSize size)
+    {
+        const QString path = at(name);
+        return savePhotoLikeJpeg(path, size) ? path : QString();
+    }
+
+    static bool write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+private Q_SLOTS:
+    void rowsAreReportedOnlyOnceFinal()
+    {
+        const QString path = photo(QStringLiteral("photo.jpg"), QSize(3200, 2000));
+        QVERIFY(!path.isEmpty());
+        RecordingWatcher watcher;
+        const QImage picture = decodePicture(path, QSize(1280, 800), &watcher);
+
+        // Decoded at 4/8, the smallest scale covering the monitor.
+        QCOMPARE(picture.size(), QSize(1600, 1000));
+        QCOMPARE(watcher.size(), picture.size());
+        // Reported in many steps while decoding, not once at the end.
+        QVERIFY2(watcher.reports().size() >= 10,
+                 qPrintable(QString::number(watcher.reports().size())));
+        int done = 0;
+        for (const RecordingWatcher::Report& report : watcher.reports()) {
+            QVERIFY(report.to > done);
+            QVERIFY(report.to <= picture.height());
+            const QByteArray now(reinterpret_cast<const char*>(picture.constScanLine(report.from)),
+                                 (report.to - report.from) * picture.bytesPerLine());
+            QVERIFY2(now == report.rows,
+                     qPrintable(QStringLiteral("rows %1-%2 changed after being reported")
+                                    .arg(report.from)
+                                    .arg(report.to)));
+            done = report.to;
+        }
+        QCOMPARE(watcher.gone(), 0);
+    }
+
+    void rowsAreNotReportedWhereTheyWillMove_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("fit");
+        QTest::addColumn<int>("orientation"); // EXIF; 0 for none
+        QTest::newRow("turned by EXIF") << "turned.jpg" << QSize(1280, 800) << 6;
+        QTest::newRow("mirrored by EXIF") << "mirrored.jpg" << QSize(1280, 800) << 2;
+        // Neither scaled nor prepared: the plugin's own image, left alone.
+        QTest::newRow("no smaller than its size") << "small.jpg" << QSize(4000, 3000) << 0;
+    }
+    void rowsAreNotReportedWhereTheyWillMove()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, fit);
+        QFETCH(int, orientation);
+        QString path = photo(name, QSize(3200, 2000));
+        QVERIFY(!path.isEmpty());
+        if (orientation) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray turned = withExifOrientation(file.readAll(), quint16(orientation));
+            file.close();
+            QVERIFY(write(path, turned));
+        }
+        RecordingWatcher watcher;
+        const QImage picture = decodePicture(path, fit, &watcher);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(watcher.reports().size(), 0);
+    }
+
+    void aFailureHalfwayLetsTheWatcherGoFirst()
+    {
+        const QString path = photo(QStringLiteral("damaged.jpg"), QSize(3200, 2000));
+        QVERIFY(!path.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray damaged = withMarkerHalfway(file.readAll());
+        file.close();
+        QVERIFY(write(path, damaged));
+
+        RecordingWatcher watcher;
+        const QString why = failureOf([&] { decodePicture(path, QSize(1280, 800), &watcher); });
+        QVERIFY2(why.contains(QStringLiteral("damaged")), qPrintable(why));
+        // The top half was reported, then given up while its rows could still be read.
+        QVERIFY(!watcher.reports().isEmpty());
+        QCOMPARE(watcher.gone(), 1);
+        QVERIFY(watcher.stillThereWhenGone());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictureDecoder)
+#include "tst_picturedecoder.moc"
