@@ -53,14 +53,18 @@ XcbWallpaperDrawing::~XcbWallpaperDrawing()
 
 void XcbWallpaperDrawing::rowsReady(const uchar* bits, qsizetype bytesPerLine, QSize size, int rows)
 {
+    bool enough = false;
     {
         const std::lock_guard lock(m_mutex);
         m_bits = bits;
         m_bytesPerLine = bytesPerLine;
         m_size = size;
         m_rows = rows;
+        enough = rows >= m_wanted;
     }
-    m_changed.notify_one();
+    // Woken only when the next band can be drawn: the decoder reports every few rows.
+    if (enough)
+        m_changed.notify_one();
 }
 
 void XcbWallpaperDrawing::rowsGone()
@@ -97,6 +101,7 @@ xcb_pixmap_t XcbWallpaperDrawing::finish(const QImage& picture)
 QImage XcbWallpaperDrawing::waitForRows(int rows)
 {
     std::unique_lock lock(m_mutex);
+    m_wanted = rows;
     m_changed.wait(lock, [&] { return m_stopped || !m_whole.isNull() || m_rows >= rows; });
     if (m_stopped)
         return {};

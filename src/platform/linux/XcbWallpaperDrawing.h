@@ -56,6 +56,7 @@ private:
     qsizetype m_bytesPerLine = 0;
     QSize m_size;
     int m_rows = 0;
+    int m_wanted = 1; // by the drawing thread, waiting for them
     QImage m_whole;
     bool m_stopped = false;
     std::exception_ptr m_failure;
