@@ -2,7 +2,8 @@
 # How fast X11Wallpaper sets a 6000x4000 JPEG as the wallpaper of a 1920x1080 X screen, against
 # xwallpaper and feh doing the same and against djpeg merely decoding the picture at the 3/8
 # scale the fast path decodes at; and whether the X server's memory stays flat over 500
-# wallpapers set by one process. All in one private Xvfb, in one run.
+# wallpapers set by one process, and over 500 switches in one running Pictavo. All in one
+# private Xvfb, in one run.
 #   bench/x11-wallpaper.sh [BUILD_DIR]      (default: build)
 # Targets: x11_apply <= 0.75 x xwallpaper, <= 1.2 x djpeg -scale 3/8, X server memory flat.
 set -euo pipefail
@@ -13,7 +14,7 @@ runs=${RUNS:-40}
 tools/deps.sh hyperfine xwallpaper feh
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target x11_apply >/dev/null
+cmake --build "$build" --target x11_apply pictavo settingsvalue >/dev/null
 app=$(realpath "$build/bin/x11_apply")
 
 # Our own pictures, made once and kept beside the build.
@@ -92,7 +93,7 @@ awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); t[kv[1]] = kv[2] }
     printf "  %-22s median of paired ratios %.2fx   target <= 1.20x: %s\n", "x11_apply/djpeg-3/8", m2, (m2 <= 1.2 ? "met" : "NOT met")
   }' "$work/paired.txt"
 
-rss() { awk '/^VmRSS/ { print $2 }' "/proc/$xvfb/status"; }
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/${1:-$xvfb}/status"; }
 repeat=500
 echo "== X server memory over $repeat wallpapers set by one x11_apply process"
 # A few of ours first, so the server's heap has seen an old and a new wallpaper side by side.
@@ -108,8 +109,56 @@ while kill -0 "$applying" 2>/dev/null; do
 done
 wait "$applying"
 after=$(rss)
-awk -v b="$before" -v p="$peak" -v a="$after" -v n="$repeat" 'BEGIN {
-  # One 1920x1080 wallpaper is about 8 MB: keeping even a tenth of them would show as GBs.
-  printf "  Xvfb VmRSS before %d kB, highest while applying %d kB, after %d kB: %+d kB (%.3fx) over %d applies: %s\n",
-    b, p, a, a - b, a / b, n, (p - b < 16384 && a - b < 16384 ? "flat" : "GROWING")
-}'
+flat() { # BEFORE PEAK AFTER COUNT WHAT
+  awk -v b="$1" -v p="$2" -v a="$3" -v n="$4" -v what="$5" 'BEGIN {
+    # One 1920x1080 wallpaper is about 8 MB: keeping even a tenth of them would show as GBs.
+    printf "  Xvfb VmRSS before %d kB, highest while switching %d kB, after %d kB: %+d kB (%.3fx) over %d %s: %s\n",
+      b, p, a, a - b, a / b, n, what, (p - b < 16384 && a - b < 16384 ? "flat" : "GROWING")
+  }'
+}
+flat "$before" "$peak" "$after" "$repeat" applies
+
+# The same through the whole program: Pictavo with the two pictures in its list, switched by
+# Ctrl+Shift+C ("change now") as fast as it takes the keys, under a window manager.
+echo "== X server memory over $repeat switches in one running Pictavo"
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+ini=$XDG_CONFIG_HOME/Trelvane.ini
+for kv in "Image Files=$first||MySeparator||$second" "StartStopState=Off" "Check1=0" "Snapshot=x"; do
+  "$build/bin/settingsvalue" "$ini" "${kv%%=*}" "${kv#*=}"
+done
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+"$build/bin/pictavo" >"$work/pictavo.log" 2>&1 &
+pictavo=$!
+trap 'kill $pictavo $wm $xvfb 2>/dev/null; wait $pictavo $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+window=$(xdotool search --sync --onlyvisible --name '^Pictavo$' | head -n 1)
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+busy() { awk '{ print $14 + $15 }' "/proc/$pictavo/stat"; }
+settle() { # until Pictavo has used no CPU for a second
+  local last=-1 now
+  while now=$(busy) && [[ $now != "$last" ]]; do last=$now; sleep 1; done
+}
+xdotool key --clearmodifiers --repeat 4 --repeat-delay 150 ctrl+shift+c
+settle
+before=$(rss)
+ours=$(rss "$pictavo")
+# Each switch publishes its pixmap anew: counting the changes counts the switches.
+xprop -root -spy _XROOTPMAP_ID >"$work/published" 2>/dev/null &
+spy=$!
+sleep 0.5
+xdotool key --clearmodifiers --repeat "$repeat" --repeat-delay 40 ctrl+shift+c &
+keys=$!
+peak=$before
+while kill -0 "$keys" 2>/dev/null; do
+  now=$(rss)
+  ((now > peak)) && peak=$now
+  sleep 0.2
+done
+wait "$keys"
+settle
+after=$(rss)
+kill "$spy"
+kill -0 "$pictavo" || { echo "  Pictavo ended while switching"; cat "$work/pictavo.log"; exit 1; }
+echo "  $(($(wc -l <"$work/published") - 1)) switches seen; Pictavo's own VmRSS $ours kB before, $(rss "$pictavo") kB after"
+flat "$before" "$peak" "$after" "$repeat" switches
