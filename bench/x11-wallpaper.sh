@@ -94,20 +94,23 @@ awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); t[kv[1]] = kv[2] }
   }' "$work/paired.txt"
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/${1:-$xvfb}/status"; }
+# peak_while PID: the X server's highest VmRSS, from $before on, until PID ends.
+peak_while() {
+  peak=$before
+  while kill -0 "$1" 2>/dev/null; do
+    now=$(rss)
+    ((now > peak)) && peak=$now
+    sleep 0.2
+  done
+  wait "$1"
+}
 repeat=500
 echo "== X server memory over $repeat wallpapers set by one x11_apply process"
 # A few of ours first, so the server's heap has seen an old and a new wallpaper side by side.
 "$app" --repeat 4 "$first" "$second"
 before=$(rss)
 "$app" --repeat "$repeat" "$first" "$second" &
-applying=$!
-peak=$before
-while kill -0 "$applying" 2>/dev/null; do
-  now=$(rss)
-  ((now > peak)) && peak=$now
-  sleep 0.2
-done
-wait "$applying"
+peak_while $!
 after=$(rss)
 flat() { # BEFORE PEAK AFTER COUNT WHAT
   awk -v b="$1" -v p="$2" -v a="$3" -v n="$4" -v what="$5" 'BEGIN {
@@ -148,14 +151,7 @@ xprop -root -spy _XROOTPMAP_ID >"$work/published" 2>/dev/null &
 spy=$!
 sleep 0.5
 xdotool key --clearmodifiers --repeat "$repeat" --repeat-delay 40 ctrl+shift+c &
-keys=$!
-peak=$before
-while kill -0 "$keys" 2>/dev/null; do
-  now=$(rss)
-  ((now > peak)) && peak=$now
-  sleep 0.2
-done
-wait "$keys"
+peak_while $!
 settle
 after=$(rss)
 kill "$spy"
