@@ -77,15 +77,27 @@ class TestPictureDecoder : public QObject
     }
 
 private Q_SLOTS:
+    void rowsAreReportedOnlyOnceFinal_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("fit");
+        QTest::addColumn<QSize>("decoded"); // at 4/8, the smallest scale covering `fit`
+        QTest::newRow("many megabytes")
+            << QSize(3200, 2000) << QSize(1280, 800) << QSize(1600, 1000);
+        QTest::newRow("under two megabytes")
+            << QSize(1600, 1000) << QSize(640, 400) << QSize(800, 500);
+    }
     void rowsAreReportedOnlyOnceFinal()
     {
-        const QString path = photo(QStringLiteral("photo.jpg"), QSize(3200, 2000));
+        QFETCH(QSize, size);
+        QFETCH(QSize, fit);
+        QFETCH(QSize, decoded);
+        const QString path = photo(QStringLiteral("photo.jpg"), size);
         QVERIFY(!path.isEmpty());
         RecordingWatcher watcher;
-        const QImage picture = decodePicture(path, QSize(1280, 800), &watcher);
+        const QImage picture = decodePicture(path, fit, &watcher);
 
-        // Decoded at 4/8, the smallest scale covering the monitor.
-        QCOMPARE(picture.size(), QSize(1600, 1000));
+        QCOMPARE(picture.size(), decoded);
         QCOMPARE(watcher.size(), picture.size());
         // Reported in many steps while decoding, not once at the end.
         QVERIFY2(watcher.reports().size() >= 10,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -115,7 +116,8 @@ QImage imageInLargePages(const QSize& size, QImage::Format format)
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
     const auto ordinary = [&] {
         QImage image(size, format);
-        image.fill(0);
+        if (!image.isNull()) // not fill(0), which makes pixels of Format_RGB32 opaque
+            std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
         return image;
     };
     if (bytes < kLargePage)
