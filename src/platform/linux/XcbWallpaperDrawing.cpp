@@ -123,7 +123,8 @@ void XcbWallpaperDrawing::draw()
 
 void XcbWallpaperDrawing::drawArea(const QRect& area)
 {
-    // The first rows tell the picture's size; only a whole picture says how it is drawn.
+    // The first rows tell the picture's size, and so whether it can be drawn a band at a time;
+    // if not, it is stretched whole once decoded.
     QImage picture = waitForRows(1);
     if (picture.isNull())
         return;
