@@ -3,7 +3,7 @@
 //   x11_apply [--repeat N] PICTURE [PICTURE2]
 // With --repeat, applies N times in this one process, alternating the two pictures.
 #include "platform/Failure.h"
-#include "platform/linux/X11Wallpaper.h"
+#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 
 #include <cstdio>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Fakes.h"
-#include "app/ErrorReport.h"
-#include "app/SettingsStore.h"
+#include "core/ErrorReport.h"
+#include "core/SettingsStore.h"
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
 #include "platform/EventPump.h"

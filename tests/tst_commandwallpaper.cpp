@@ -1,6 +1,6 @@
 #include "HostilePaths.h"
 #include "platform/Failure.h"
-#include "platform/linux/CommandWallpaper.h"
+#include "platform/linux/wallpaper/command/CommandWallpaper.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "FakeDialogs.h"
 #include "platform/Failure.h"
 

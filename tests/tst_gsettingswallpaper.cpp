@@ -1,6 +1,6 @@
 #include "HostilePaths.h"
 #include "platform/Failure.h"
-#include "platform/linux/GSettingsWallpaper.h"
+#include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 
 #include <gio/gio.h>
 #include <QProcess>

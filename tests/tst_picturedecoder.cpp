@@ -1,7 +1,7 @@
 #include "FailureOf.h"
 #include "JpegFixtures.h"
 #include "platform/Failure.h"
-#include "platform/PictureDecoder.h"
+#include "platform/linux/wallpaper/x11/PictureDecoder.h"
 
 #include <cstring>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "HostilePaths.h"
 #include "platform/Failure.h"
-#include "platform/linux/PlasmaWallpaper.h"
+#include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>

@@ -1,5 +1,5 @@
 #include "CollectionFixture.h"
-#include "app/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "collection/Scramble.h"
 #include "platform/linux/IniSettings.h"
 

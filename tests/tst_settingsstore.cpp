@@ -1,5 +1,5 @@
-#include "app/ErrorReport.h"
-#include "app/SettingsStore.h"
+#include "core/ErrorReport.h"
+#include "core/SettingsStore.h"
 #include "FakeDialogs.h"
 #include "platform/linux/IniSettings.h"
 

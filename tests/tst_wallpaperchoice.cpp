@@ -1,11 +1,8 @@
-#include "FailureOf.h"
-#include "platform/Failure.h"
-#include "platform/linux/X11Wallpaper.h"
 #include "platform/WallpaperChoice.h"
 
-#include <functional>
-#include <initializer_list>
 #include <QtTest>
+
+#include <initializer_list>
 #include <utility>
 
 using Environment = QHash<QString, QString>;
@@ -39,8 +36,20 @@ private Q_SLOTS:
             << environment({{"DISPLAY", ""}}) << WallpaperBackend::None;
         QTest::newRow("Wayland without Xwayland")
             << environment({{"WAYLAND_DISPLAY", "wayland-0"}}) << WallpaperBackend::None;
+        // XWayland's root window is drawn on nowhere: an unknown Wayland desktop gets nothing.
         QTest::newRow("Wayland with Xwayland")
             << environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}})
+            << WallpaperBackend::None;
+        QTest::newRow("Wayland session type with Xwayland")
+            << environment({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}})
+            << WallpaperBackend::None;
+        QTest::newRow("unknown desktop on Wayland with Xwayland")
+            << environment({{"XDG_CURRENT_DESKTOP", "Hyprland"},
+                            {"WAYLAND_DISPLAY", "wayland-1"},
+                            {"DISPLAY", ":0"}})
+            << WallpaperBackend::None;
+        QTest::newRow("X11 session type")
+            << environment({{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}})
             << WallpaperBackend::X11;
         QTest::newRow("unknown desktop named, no display")
             << environment({{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"XDG_SESSION_TYPE", "tty"}})
@@ -108,55 +117,29 @@ private Q_SLOTS:
         QCOMPARE(chooseWallpaperBackend(variables), expected);
     }
 
-    void everyDesktopRefusesWhatItCannotShow_data()
+    void aSessionWithoutABackendIsToldWhy_data()
     {
-        QTest::addColumn<WallpaperBackend>("backend");
-        const std::pair<const char*, WallpaperBackend> backends[] = {
-            {"GNOME", WallpaperBackend::Gnome},   {"Cinnamon", WallpaperBackend::Cinnamon},
-            {"MATE", WallpaperBackend::Mate},     {"XFCE", WallpaperBackend::Xfce},
-            {"Plasma", WallpaperBackend::Plasma}, {"LXQt", WallpaperBackend::Lxqt},
-            {"LXDE", WallpaperBackend::Lxde},     {"sway", WallpaperBackend::Sway}};
-        for (const auto& [name, backend] : backends)
-            QTest::newRow(name) << backend;
+        QTest::addColumn<Environment>("variables");
+        QTest::addColumn<QString>("reason");
+        const QString noDisplay = QStringLiteral("No desktop to set the wallpaper on: no X display");
+        const QString desktops = QStringLiteral(
+            ": its background can only be set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, "
+            "Xfce, KDE Plasma, LXQt, LXDE, sway and X11 sessions");
+        QTest::newRow("nothing set") << environment({}) << noDisplay;
+        QTest::newRow("a console") << environment({{"XDG_SESSION_TYPE", "tty"}}) << noDisplay;
+        QTest::newRow("unnamed Wayland desktop")
+            << environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}})
+            << QStringLiteral("Cannot set the wallpaper of this Wayland desktop") + desktops;
+        QTest::newRow("named Wayland desktop")
+            << environment({{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}})
+            << QStringLiteral("Cannot set the wallpaper of this Wayland desktop (Hyprland)") + desktops;
     }
-    void everyDesktopRefusesWhatItCannotShow()
+    void aSessionWithoutABackendIsToldWhy()
     {
-        // Checked before the desktop is asked anything, so no desktop needs to run here.
-        QFETCH(WallpaperBackend, backend);
-        const auto wallpaper = makeWallpaper(backend, environment({{"PATH", "/nonexistent"}}));
-        QVERIFY(wallpaper);
-        QVERIFY(failureOf([&] { wallpaper->setStyle(0); }).contains(QStringLiteral("style 0")));
-        QCOMPARE(failureOf([&] { wallpaper->setPicture(QString()); }),
-                 QStringLiteral("Cannot set the wallpaper: no picture file was named"));
-        const QString missing = QStringLiteral("/nonexistent/it's \"here\".jpg");
-        QCOMPARE(failureOf([&] { wallpaper->setPicture(missing); }),
-                 QStringLiteral("Cannot set the wallpaper to \"%1\": the file does not exist")
-                     .arg(missing));
-        QVERIFY(failureOf([&] {
-                    wallpaper->apply();
-                }).contains(QStringLiteral("no picture was set first")));
-    }
-
-    void withoutADesktopEveryStepSaysWhy()
-    {
-        const auto wallpaper = makeWallpaper(WallpaperBackend::None, environment({}));
-        QVERIFY(wallpaper);
-        const QString why = QStringLiteral("No desktop to set the wallpaper on: no X display");
-        QCOMPARE(failureOf([&] { wallpaper->setStyle(Wallpaper::StyleStretch); }), why);
-        QCOMPARE(failureOf([&] { wallpaper->setPicture(QStringLiteral("/tmp/a.jpg")); }), why);
-        QCOMPARE(failureOf([&] { wallpaper->apply(); }), why);
-    }
-
-    void x11BackendTalksToTheSessionsDisplay()
-    {
-        // The display is the session's, not this process's: a name no server answers to
-        // shows up in the failure.
-        const auto wallpaper =
-            makeWallpaper(WallpaperBackend::X11, environment({{"DISPLAY", ":4242.0"}}));
-        QVERIFY(dynamic_cast<X11Wallpaper*>(wallpaper.get()));
-        const QString why =
-            failureOf([&] { wallpaper->setPicture(QStringLiteral("/tmp/any.jpg")); });
-        QVERIFY2(why.contains(QStringLiteral("\":4242.0\"")), qPrintable(why));
+        QFETCH(Environment, variables);
+        QFETCH(QString, reason);
+        QCOMPARE(chooseWallpaperBackend(variables), WallpaperBackend::None);
+        QCOMPARE(noWallpaperReason(variables), reason);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "FailureOf.h"
 #include "JpegFixtures.h"
 #include "platform/Failure.h"
-#include "platform/linux/X11Wallpaper.h"
-#include "platform/PictureDecoder.h"
+#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+#include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "UnderXvfb.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "HostilePaths.h"
 #include "platform/Failure.h"
-#include "platform/linux/XfconfWallpaper.h"
+#include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
 #include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>

@@ -1,7 +1,7 @@
 // Runs the playlist rebuild the window uses on one folder entry and prints the count,
 // so the whole process can be timed beside find(1) on the same tree.
-#include "app/ErrorReport.h"
-#include "app/SettingsStore.h"
+#include "core/ErrorReport.h"
+#include "core/SettingsStore.h"
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
 #include "platform/Dialogs.h"

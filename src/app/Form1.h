@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ErrorReport.h"
-#include "Services.h"
-#include "SettingsStore.h"
+#include "core/ErrorReport.h"
+#include "core/Services.h"
+#include "core/SettingsStore.h"
 #include "collection/Collection.h"
 #include "desktop/cSysTray.h"
 #include "collection/FolderWalk.h"

@@ -1,14 +1,8 @@
-#include "Pictavo.h"
+#include "app/Pictavo.h"
 
-#include "Form1.h"
-#include "platform/WallpaperChoice.h"
-#include "platform/linux/IniSettings.h"
-#include "platform/linux/LockFileInstance.h"
-#include "platform/linux/PosixFileSystem.h"
-#include "platform/linux/ProcessEnd.h"
-#include "platform/linux/SystemClock.h"
-#include "platform/linux/TerminationSignals.h"
-#include "platform/linux/XdgAutostart.h"
+#include "app/Form1.h"
+#include "platform/System.h"
+#include "platform/WallpaperFactory.h"
 #include "platform/widgets/DesktopShell.h"
 #include "platform/widgets/QtDialogs.h"
 
@@ -18,27 +12,24 @@
 
 int runPictavo(QApplication& application)
 {
-    IniSettings settings;
-    PosixFileSystem fileSystem;
+    const System system = makeSystem();
     QtDialogs dialogs;
     DesktopShell shell;
-    SystemClock clock;
-    LockFileInstance instanceLock;
-    XdgAutostart autostart;
 
     // The session says which desktop draws the background; asked once, used at every switch.
     QHash<QString, QString> environment;
-    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : system.keys())
-        environment.insert(name, system.value(name));
+    const QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : variables.keys())
+        environment.insert(name, variables.value(name));
     const WallpaperBackend backend = chooseWallpaperBackend(environment);
-    Services services{settings,
-                      fileSystem,
+    InstanceLock& instanceLock = *system.instanceLock;
+    Services services{*system.settings,
+                      *system.fileSystem,
                       dialogs,
                       shell,
-                      clock,
+                      *system.clock,
                       instanceLock,
-                      autostart,
+                      *system.autostart,
                       QCoreApplication::applicationDirPath(),
                       QCoreApplication::applicationFilePath(),
                       [backend, environment] { return makeWallpaper(backend, environment); },
@@ -56,7 +47,7 @@ int runPictavo(QApplication& application)
     // Ending the session, or being told to end, saves as a close does.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.saveLists(); });
-    TerminationSignals signals([&form] { form.Form_QueryUnload(); });
+    const auto endRequests = watchEndRequests([&form] { form.Form_QueryUnload(); });
     form.showAtStart();
     return application.exec();
 }

@@ -1,7 +1,7 @@
 #include "FolderWalk.h"
 
 #include "Paths.h"
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"

@@ -1,33 +1,20 @@
-#include "WallpaperChoice.h"
-
-#include "platform/Failure.h"
-#include "platform/linux/CommandWallpaper.h"
-#include "platform/linux/GSettingsWallpaper.h"
-#include "platform/linux/PlasmaWallpaper.h"
-#include "platform/linux/X11Wallpaper.h"
-#include "platform/linux/XfconfWallpaper.h"
+#include "platform/WallpaperChoice.h"
 
 #include <QStringList>
 
 namespace {
 
-class NoWallpaper final : public Wallpaper
-{
-public:
-    void setStyle(int) override { fail(); }
-    void setPicture(const QString&) override { fail(); }
-    void apply() override { fail(); }
-
-private:
-    [[noreturn]] static void fail()
-    {
-        throw Failure(QStringLiteral("No desktop to set the wallpaper on: no X display"));
-    }
-};
-
 bool isSet(const QHash<QString, QString>& environment, const QString& name)
 {
     return !environment.value(name).isEmpty();
+}
+
+// A Wayland session may still have DISPLAY set for XWayland, whose root window nobody sees.
+bool isWayland(const QHash<QString, QString>& environment)
+{
+    return isSet(environment, QStringLiteral("WAYLAND_DISPLAY")) ||
+           environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(
+               QStringLiteral("wayland"), Qt::CaseInsensitive) == 0;
 }
 
 // The backend of a desktop that draws its own background, by a name XDG_CURRENT_DESKTOP uses.
@@ -65,35 +52,20 @@ WallpaperBackend chooseWallpaperBackend(const QHash<QString, QString>& environme
         if (backend != WallpaperBackend::None)
             return backend;
     }
+    if (isWayland(environment))
+        return WallpaperBackend::None;
     if (isSet(environment, QStringLiteral("DISPLAY")))
         return WallpaperBackend::X11;
     return WallpaperBackend::None;
 }
 
-std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
-                                         const QHash<QString, QString>& environment)
+QString noWallpaperReason(const QHash<QString, QString>& environment)
 {
-    switch (backend) {
-    case WallpaperBackend::X11:
-        return std::make_unique<X11Wallpaper>(environment.value(QStringLiteral("DISPLAY")));
-    case WallpaperBackend::Gnome:
-        return std::make_unique<GSettingsWallpaper>(GSettingsWallpaper::gnome());
-    case WallpaperBackend::Cinnamon:
-        return std::make_unique<GSettingsWallpaper>(GSettingsWallpaper::cinnamon());
-    case WallpaperBackend::Mate:
-        return std::make_unique<GSettingsWallpaper>(GSettingsWallpaper::mate());
-    case WallpaperBackend::Xfce:
-        return std::make_unique<XfconfWallpaper>();
-    case WallpaperBackend::Plasma:
-        return std::make_unique<PlasmaWallpaper>();
-    case WallpaperBackend::Lxqt:
-        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::PcmanfmQt, environment);
-    case WallpaperBackend::Lxde:
-        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Pcmanfm, environment);
-    case WallpaperBackend::Sway:
-        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Swaymsg, environment);
-    case WallpaperBackend::None:
-        break;
-    }
-    return std::make_unique<NoWallpaper>();
+    if (!isWayland(environment))
+        return QStringLiteral("No desktop to set the wallpaper on: no X display");
+    const QString desktop = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    return QStringLiteral("Cannot set the wallpaper of this Wayland desktop%1: its background "
+                          "can only be set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, "
+                          "Xfce, KDE Plasma, LXQt, LXDE, sway and X11 sessions")
+        .arg(desktop.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(desktop));
 }

@@ -2,8 +2,8 @@
 
 #include "Schedule.h"
 #include "SwitchingControls.h"
-#include "app/ErrorReport.h"
-#include "app/SettingsStore.h"
+#include "core/ErrorReport.h"
+#include "core/SettingsStore.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"

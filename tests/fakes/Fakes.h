@@ -8,7 +8,7 @@
 #include "FakeShell.h"
 #include "FakeWallpaper.h"
 #include "FaultyFileSystem.h"
-#include "app/Services.h"
+#include "core/Services.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "ProcessEnd.h"
+#include "platform/System.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "XcbMonitors.h"
+#include "platform/linux/wallpaper/x11/XcbMonitors.h"
 
-#include "XcbConnection.h"
+#include "platform/linux/wallpaper/x11/XcbConnection.h"
 
 #include <QRegion>
 

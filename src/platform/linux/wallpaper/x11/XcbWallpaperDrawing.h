@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PictureDecoder.h"
-#include "XcbImage.h"
+#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/x11/XcbImage.h"
 
 #include <condition_variable>
 #include <exception>

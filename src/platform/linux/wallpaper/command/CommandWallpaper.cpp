@@ -1,6 +1,6 @@
-#include "CommandWallpaper.h"
+#include "platform/linux/wallpaper/command/CommandWallpaper.h"
 
-#include "DesktopPicture.h"
+#include "platform/linux/wallpaper/DesktopPicture.h"
 #include "platform/Failure.h"
 
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "PictureDecoder.h"
+#include "platform/linux/wallpaper/x11/PictureDecoder.h"
 
 #include "platform/Failure.h"
 

@@ -1,4 +1,4 @@
-#include "XcbConnection.h"
+#include "platform/linux/wallpaper/x11/XcbConnection.h"
 
 #include "platform/Failure.h"
 

@@ -1,6 +1,6 @@
-#include "XfconfWallpaper.h"
+#include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
 
-#include "DesktopPicture.h"
+#include "platform/linux/wallpaper/DesktopPicture.h"
 #include "platform/Failure.h"
 
 #include <QDBusArgument>

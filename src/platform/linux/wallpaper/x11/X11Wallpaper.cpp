@@ -1,10 +1,10 @@
-#include "X11Wallpaper.h"
+#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 
 #include "platform/Failure.h"
-#include "platform/PictureDecoder.h"
-#include "XcbConnection.h"
-#include "XcbMonitors.h"
-#include "XcbWallpaperDrawing.h"
+#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/x11/XcbConnection.h"
+#include "platform/linux/wallpaper/x11/XcbMonitors.h"
+#include "platform/linux/wallpaper/x11/XcbWallpaperDrawing.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "XcbImage.h"
+#include "platform/linux/wallpaper/x11/XcbImage.h"
 
 #include "platform/Failure.h"
-#include "XcbConnection.h"
+#include "platform/linux/wallpaper/x11/XcbConnection.h"
 
 #include <QByteArray>
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "PlasmaWallpaper.h"
+#include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
 
-#include "DesktopPicture.h"
+#include "platform/linux/wallpaper/DesktopPicture.h"
 #include "platform/Failure.h"
 
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "GSettingsWallpaper.h"
+#include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 
-#include "DesktopPicture.h"
+#include "platform/linux/wallpaper/DesktopPicture.h"
 #include "platform/Failure.h"
 
 #include <gio/gio.h>

@@ -1,6 +1,6 @@
-#include "SettingsStore.h"
+#include "core/SettingsStore.h"
 
-#include "ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "platform/Settings.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "XcbWallpaperDrawing.h"
+#include "platform/linux/wallpaper/x11/XcbWallpaperDrawing.h"
 
 #include "platform/Failure.h"
-#include "XcbConnection.h"
+#include "platform/linux/wallpaper/x11/XcbConnection.h"
 
 #include <algorithm>
 #include <QRegion>

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Wallpaper.h"
+#include "platform/WallpaperChoice.h"
+
+#include <memory>
+
+// The backend's Wallpaper, built by this operating system's list of backends. None gives one
+// whose every step fails, saying why.
+std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
+                                         const QHash<QString, QString>& environment);

@@ -1,0 +1,36 @@
+#include "platform/WallpaperFactory.h"
+
+#include "platform/NoWallpaper.h"
+#include "platform/linux/wallpaper/command/CommandWallpaper.h"
+#include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
+#include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
+#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+#include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
+
+std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
+                                         const QHash<QString, QString>& environment)
+{
+    switch (backend) {
+    case WallpaperBackend::X11:
+        return std::make_unique<X11Wallpaper>(environment.value(QStringLiteral("DISPLAY")));
+    case WallpaperBackend::Gnome:
+        return std::make_unique<GSettingsWallpaper>(GSettingsWallpaper::gnome());
+    case WallpaperBackend::Cinnamon:
+        return std::make_unique<GSettingsWallpaper>(GSettingsWallpaper::cinnamon());
+    case WallpaperBackend::Mate:
+        return std::make_unique<GSettingsWallpaper>(GSettingsWallpaper::mate());
+    case WallpaperBackend::Xfce:
+        return std::make_unique<XfconfWallpaper>();
+    case WallpaperBackend::Plasma:
+        return std::make_unique<PlasmaWallpaper>();
+    case WallpaperBackend::Lxqt:
+        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::PcmanfmQt, environment);
+    case WallpaperBackend::Lxde:
+        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Pcmanfm, environment);
+    case WallpaperBackend::Sway:
+        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Swaymsg, environment);
+    case WallpaperBackend::None:
+        break;
+    }
+    return std::make_unique<NoWallpaper>(noWallpaperReason(environment));
+}
