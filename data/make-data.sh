@@ -45,5 +45,3 @@ for size in 16 22 32 48 64; do
     /tmp/pictavo-tray-$size.png
 done
 convert /tmp/pictavo-tray-{16,22,32,48,64}.png ../src/desktop/tray-T.ico
-cp /tmp/pictavo-tray-16.png ../src/desktop/tray-T-16.png
-cp /tmp/pictavo-tray-64.png ../src/desktop/tray-T-64.png

@@ -97,7 +97,7 @@ private Q_SLOTS:
         CollectionFixture f;
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/"), 16);
         f.fakes.fileSystem.fakeListings.insert(
-            QStringLiteral("/"), FolderListing{0, {FolderEntry{QStringLiteral("name.jpg"), FolderEntry::Kind::File}}});
+            QStringLiteral("/"), FolderListing{ListingError::None, {FolderEntry{QStringLiteral("name.jpg"), FolderEntry::Kind::File}}});
         f.folders.add(QStringLiteral("/"));
         f.collection.CorrelateListviewsWrapper();
         QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("/name.jpg")});

@@ -106,7 +106,7 @@ private Q_SLOTS:
     void listingReportsKindsAndLinks()
     {
         const FolderListing listing = m_fs.listFolder(m_dir.path() + QLatin1Char('/'));
-        QCOMPARE(listing.error, 0);
+        QCOMPARE(listing.error, ListingError::None);
         QVERIFY(!find(listing, QStringLiteral(".")));
         QVERIFY(!find(listing, QStringLiteral("..")));
         QCOMPARE(find(listing, QStringLiteral("plain.jpg"))->kind, FolderEntry::Kind::File);
@@ -151,13 +151,13 @@ private Q_SLOTS:
 
     void listingErrors()
     {
-        QCOMPARE(m_fs.listFolder(at(QStringLiteral("nothing-here"))).error, 76);
-        QCOMPARE(m_fs.listFolder(at(QStringLiteral("plain.jpg"))).error, 76);
+        QCOMPARE(m_fs.listFolder(at(QStringLiteral("nothing-here"))).error, ListingError::PathNotFound);
+        QCOMPARE(m_fs.listFolder(at(QStringLiteral("plain.jpg"))).error, ListingError::PathNotFound);
         if (::geteuid() != 0) {
             const QString closed = at(QStringLiteral("closed"));
             QDir().mkdir(closed);
             QFile::setPermissions(closed, QFileDevice::Permissions());
-            QCOMPARE(m_fs.listFolder(closed).error, 70);
+            QCOMPARE(m_fs.listFolder(closed).error, ListingError::PermissionDenied);
         }
     }
 

@@ -87,7 +87,7 @@ private Q_SLOTS:
         FolderEntry sub{QStringLiteral("sub"), FolderEntry::Kind::Folder};
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/"), 22);
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/sub/"), 16);
-        f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/"), FolderListing{0, {sub}});
+        f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/"), FolderListing{ListingError::None, {sub}});
         f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/sub/"), FolderListing{});
         QStringList work{QStringLiteral("/")};
         f.walk.GetSubDirectories2016(work, true);
@@ -124,13 +124,13 @@ private Q_SLOTS:
 
     void refusedFoldersAreRemoved_data()
     {
-        QTest::addColumn<int>("error");
-        QTest::newRow("permission denied") << 70;
-        QTest::newRow("path not found") << 76;
+        QTest::addColumn<ListingError>("error");
+        QTest::newRow("permission denied") << ListingError::PermissionDenied;
+        QTest::newRow("path not found") << ListingError::PathNotFound;
     }
     void refusedFoldersAreRemoved()
     {
-        QFETCH(int, error);
+        QFETCH(ListingError, error);
         CollectionFixture f;
         f.make({QStringLiteral("Pics/Closed/inner/"), QStringLiteral("Pics/Open/")});
         f.fakes.fileSystem.listingErrors.insert(f.at(QStringLiteral("Pics/Closed/")), error);
@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         CollectionFixture f;
         f.make({QStringLiteral("Pics/Flaky/inner/")});
-        f.fakes.fileSystem.listingErrors.insert(f.at(QStringLiteral("Pics/Flaky/")), 75);
+        f.fakes.fileSystem.listingErrors.insert(f.at(QStringLiteral("Pics/Flaky/")), ListingError::PathFileAccess);
         QStringList work{f.at(QStringLiteral("Pics/"))};
         f.walk.GetSubDirectories2016(work, true);
         QCOMPARE(work, (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/Flaky/"))}));

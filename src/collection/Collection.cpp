@@ -17,11 +17,6 @@ namespace {
 const QByteArray kSampleKey = QByteArrayLiteral("quillbox");
 const QString kFolderTitle = QStringLiteral("Please select folder:");
 
-QString at(const char* procedure)
-{
-    return locationIn(procedure);
-}
-
 // w without its final separator, and the file path d + separator + n.
 QString folderOf(const QString& workEntry)
 {
@@ -50,16 +45,16 @@ private:
 };
 } // namespace
 
-Collection::Collection(CollectionLists lists, Needs needs, int& playlistPosition)
-    : m_lists(lists), m(std::move(needs)), m_position(playlistPosition)
+Collection::Collection(CollectionLists lists, Tools tools, int& playlistPosition)
+    : m_lists(lists), m_tools(std::move(tools)), m_position(playlistPosition)
 {}
 
 void Collection::CorrelateListviewsWrapper()
 {
-    const QString where = at("Main.CorrelateListviewsWrapper");
-    Hourglass busy(m.pointer);
-    m.errors.step(where, 2, [&] { m_lists.playlist.clear(); });
-    m.errors.step(where, 3, [&] { m_lists.playlist.addMany(m_lists.files.texts()); });
+    const QString where = locationIn("Main.CorrelateListviewsWrapper");
+    Hourglass busy(m_tools.pointer);
+    m_tools.errors.step(where, 2, [&] { m_lists.playlist.clear(); });
+    m_tools.errors.step(where, 3, [&] { m_lists.playlist.addMany(m_lists.files.texts()); });
     if (m_lists.folders.count() == 0)
         return;
 
@@ -67,17 +62,17 @@ void Collection::CorrelateListviewsWrapper()
                                              QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
     const QStringList folders = m_lists.folders.texts();
     for (const QString& f : folders) {
-        if (f.isEmpty() || !m.walk.IsFolder(f))
+        if (f.isEmpty() || !m_tools.walk.IsFolder(f))
             continue;
         // Each entry is walked with its own fresh list, so nothing is listed twice across entries.
         QStringList workList{Paths::withSeparator(f)};
         ListingCache listings;
-        m.walk.GetSubDirectories2016(workList, true, &listings);
+        m_tools.walk.GetSubDirectories2016(workList, true, &listings);
         QStringList pictures;
         for (const QString& w : std::as_const(workList)) {
             const QString d = folderOf(w);
             const QList<QList<FolderEntry>> byExtension =
-                m.walk.listFileEntries(d, imageExtensions, &listings);
+                m_tools.walk.listFileEntries(d, imageExtensions, &listings);
             listings.remove(w); // done with this folder
             for (const QList<FolderEntry>& entries : byExtension) {
                 for (const FolderEntry& n : entries) {
@@ -85,85 +80,87 @@ void Collection::CorrelateListviewsWrapper()
                         continue;
                     const QString p = fileIn(d, n.name);
                     bool skip = false;
-                    m.errors.step(where, 4, [&] { skip = m.walk.isHiddenArchiveOnly(p, n.hidden); });
+                    m_tools.errors.step(where, 4, [&] { skip = m_tools.walk.isHiddenArchiveOnly(p, n.hidden); });
                     if (!skip)
                         pictures.append(Paths::FixDoubleBackslashes(p));
                 }
             }
-            m.pump.soon();
+            m_tools.pump.soon();
         }
-        m.errors.step(where, 4, [&] { m_lists.playlist.addMany(pictures); });
+        m_tools.errors.step(where, 4, [&] { m_lists.playlist.addMany(pictures); });
     }
 }
 
 void Collection::addImageFiles()
 {
-    const QString where = at("Form1.PushButton9_Click");
+    const QString where = locationIn("Form1.PushButton9_Click");
     QStringList chosen;
-    m.errors.step(where, 1, [&] {
-        chosen = m.dialogs.openFiles(
+    m_tools.errors.step(where, 1, [&] {
+        chosen = m_tools.dialogs.openFiles(
             QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"),
             QStringLiteral("All Image Files (*.jpeg;*.jpg;*.bmp;*.gif)|*.jpeg;*.jpg;*.bmp;*.gif"));
     });
     if (chosen.isEmpty())
         return; // cancelled: nothing rebuilt, the position untouched
     // The dialog hands back full paths, in its own order, however many were chosen.
-    m.errors.step(where, 3, [&] { m_lists.files.addMany(chosen); });
+    m_tools.errors.step(where, 3, [&] { m_lists.files.addMany(chosen); });
     CorrelateListviewsWrapper();
     m_position = 1;
 }
 
 void Collection::addAllImageFilesInFolder()
 {
-    const QString where = at("Form1.PushButton7_Click");
-    [&] {
-        std::optional<QString> answer;
-        m.errors.step(where, 1, [&] {
-            answer = m.dialogs.askText(
-                m.appTitle,
-                QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all "
-                               "txt files, doc for all doc files, etc.)"),
-                m.store.GetSetting(Key::Extension));
-        });
-        if (!answer || answer->isEmpty())
-            return;
-        const QString extension = *answer;
-        m.store.SaveSetting(Key::Extension, extension);
-
-        QString folder;
-        m.errors.step(where, 3, [&] {
-            folder = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolder));
-        });
-        if (folder.isEmpty())
-            return;
-        m.store.SaveSetting(Key::LastFolder, folder);
-
-        Hourglass busy(m.pointer);
-        QStringList workList{Paths::withSeparator(folder)};
-        ListingCache listings;
-        m.walk.GetSubDirectories2016(workList, true, &listings);
-        const QStringList pattern{QStringLiteral("*.") + extension};
-        for (const QString& w : std::as_const(workList)) {
-            const QString d = folderOf(w);
-            QStringList found;
-            m.errors.step(where, 7, [&] {
-                const QList<FolderEntry> entries = m.walk.listFileEntries(d, pattern, &listings).first();
-                for (const FolderEntry& n : entries) {
-                    if (n.name.startsWith(QLatin1Char('~')))
-                        continue;
-                    const QString p = fileIn(d, n.name);
-                    if (m.walk.FileReallyExists(p) && !m.walk.isHiddenArchiveOnly(p, n.hidden))
-                        found.append(Paths::FixDoubleBackslashes(p));
-                }
-            });
-            listings.remove(w);
-            m_lists.files.addMany(found);
-            m.pump.soon();
-        }
-    }();
+    addFilesByExtension(locationIn("Form1.PushButton7_Click"));
     // Cancelling either question still rebuilds and starts playback from the top.
     CorrelateListviewsWrapper();
     m_position = 1;
+}
+
+void Collection::addFilesByExtension(const QString& where)
+{
+    std::optional<QString> answer;
+    m_tools.errors.step(where, 1, [&] {
+        answer = m_tools.dialogs.askText(
+            m_tools.appTitle,
+            QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all "
+                           "txt files, doc for all doc files, etc.)"),
+            m_tools.store.GetSetting(Key::Extension));
+    });
+    if (!answer || answer->isEmpty())
+        return;
+    const QString extension = *answer;
+    m_tools.store.SaveSetting(Key::Extension, extension);
+
+    QString folder;
+    m_tools.errors.step(where, 3, [&] {
+        folder = BrowseForFolder(m_tools.dialogs, kFolderTitle, m_tools.store.GetSetting(Key::LastFolder));
+    });
+    if (folder.isEmpty())
+        return;
+    m_tools.store.SaveSetting(Key::LastFolder, folder);
+
+    Hourglass busy(m_tools.pointer);
+    QStringList workList{Paths::withSeparator(folder)};
+    ListingCache listings;
+    m_tools.walk.GetSubDirectories2016(workList, true, &listings);
+    const QStringList pattern{QStringLiteral("*.") + extension};
+    for (const QString& w : std::as_const(workList)) {
+        const QString d = folderOf(w);
+        QStringList found;
+        m_tools.errors.step(where, 7, [&] {
+            const QList<FolderEntry> entries = m_tools.walk.listFileEntries(d, pattern, &listings).first();
+            for (const FolderEntry& n : entries) {
+                if (n.name.startsWith(QLatin1Char('~')))
+                    continue;
+                const QString p = fileIn(d, n.name);
+                if (m_tools.walk.FileReallyExists(p) && !m_tools.walk.isHiddenArchiveOnly(p, n.hidden))
+                    found.append(Paths::FixDoubleBackslashes(p));
+            }
+        });
+        listings.remove(w);
+        m_lists.files.addMany(found);
+        m_tools.pump.soon();
+    }
 }
 
 QString Collection::folderEntry(const QString& chosen) const
@@ -176,40 +173,40 @@ QString Collection::folderEntry(const QString& chosen) const
 QString Collection::chooseFolderForList(const QString& where)
 {
     QString chosen;
-    m.errors.step(where, 1, [&] {
-        chosen = BrowseForFolder(m.dialogs, kFolderTitle, m.store.GetSetting(Key::LastFolderDot));
+    m_tools.errors.step(where, 1, [&] {
+        chosen = BrowseForFolder(m_tools.dialogs, kFolderTitle, m_tools.store.GetSetting(Key::LastFolderDot));
     });
     // Both folder dialogs open where the last one ended.
     if (!chosen.isEmpty())
-        m.store.SaveSetting(Key::LastFolderDot, chosen);
+        m_tools.store.SaveSetting(Key::LastFolderDot, chosen);
     return chosen;
 }
 
 void Collection::addFolder()
 {
-    const QString where = at("Form1.PushButton15_Click");
+    const QString where = locationIn("Form1.PushButton15_Click");
     const QString r = chooseFolderForList(where);
     if (!r.isEmpty()) {
-        Hourglass busy(m.pointer);
-        m.errors.step(where, 4, [&] { m_lists.folders.add(folderEntry(r)); });
+        Hourglass busy(m_tools.pointer);
+        m_tools.errors.step(where, 4, [&] { m_lists.folders.add(folderEntry(r)); });
     }
     CorrelateListviewsWrapper();
 }
 
 void Collection::addAllSubfolders()
 {
-    const QString where = at("Form1.PushButton21_Click");
+    const QString where = locationIn("Form1.PushButton21_Click");
     const QString r = chooseFolderForList(where);
     if (!r.isEmpty()) {
-        Hourglass busy(m.pointer);
+        Hourglass busy(m_tools.pointer);
         const QString f = Paths::withSeparator(r);
         if (isNetworkPath(f)) {
-            m.errors.step(where, 4, [&] { m_lists.folders.add(f); });
+            m_tools.errors.step(where, 4, [&] { m_lists.folders.add(f); });
         } else {
-            m.errors.step(where, 5, [&] {
+            m_tools.errors.step(where, 5, [&] {
                 m_lists.folders.add(Paths::FixDoubleBackslashes(f));
                 QStringList workList{f};
-                m.walk.GetSubDirectories2016(workList, true);
+                m_tools.walk.GetSubDirectories2016(workList, true);
                 QStringList entries;
                 for (qsizetype i = 1; i < workList.size(); ++i)
                     entries.append(Paths::FixDoubleBackslashes(workList[i]));
@@ -229,22 +226,22 @@ void Collection::dropOnFileList(const QStringList& paths)
 void Collection::dropOnFolderList(const QStringList& paths)
 {
     for (const QString& path : paths) {
-        if (m.walk.IsFolder(path))
+        if (m_tools.walk.IsFolder(path))
             m_lists.folders.add(folderEntry(path));
     }
 }
 
 void Collection::move(int by)
 {
-    const QString where = at(by < 0 ? "Form1.PushButton1_Click" : "Form1.PushButton5_Click");
-    if (m.pointer.busy() || m_lists.files.count() == 0)
+    const QString where = locationIn(by < 0 ? "Form1.PushButton1_Click" : "Form1.PushButton5_Click");
+    if (m_tools.pointer.busy() || m_lists.files.count() == 0)
         return;
     ListControl& list = m_lists.files;
     const int i = list.selectedIndex();
     const int n = list.count();
     const bool atEdge = i == 0 || (by < 0 ? i < 2 : i >= n);
     if (!atEdge) {
-        m.errors.step(where, 5, [&] {
+        m_tools.errors.step(where, 5, [&] {
             const QString text = list.text(i);
             if (by < 0) {
                 list.insert(i - 1, text);
@@ -273,8 +270,8 @@ void Collection::moveDown()
 
 void Collection::clearList()
 {
-    m.errors.step(at("Form1.PushButton3_Click"), 1, [&] {
-        if (!m.pointer.busy())
+    m_tools.errors.step(locationIn("Form1.PushButton3_Click"), 1, [&] {
+        if (!m_tools.pointer.busy())
             m_lists.files.clear();
     });
     CorrelateListviewsWrapper();
@@ -284,7 +281,7 @@ void Collection::clearList()
 void Collection::removeFile()
 {
     const int selected = m_lists.files.selectedIndex();
-    if (!m.pointer.busy() && m_lists.files.count() > 0 && selected > 0)
+    if (!m_tools.pointer.busy() && m_lists.files.count() > 0 && selected > 0)
         m_lists.files.remove(selected);
     m_position = 1;
 }
@@ -292,48 +289,48 @@ void Collection::removeFile()
 void Collection::removeFolder()
 {
     const int selected = m_lists.folders.selectedIndex();
-    if (!m.pointer.busy() && m_lists.folders.count() > 0 && selected > 0)
+    if (!m_tools.pointer.busy() && m_lists.folders.count() > 0 && selected > 0)
         m_lists.folders.remove(selected);
     CorrelateListviewsWrapper();
 }
 
 QString Collection::sampleFolder() const
 {
-    return m.programFolder + QStringLiteral("/Samples");
+    return m_tools.programFolder + QStringLiteral("/Samples");
 }
 
 void Collection::SaveSampleList()
 {
     QStringList paths;
-    const QStringList names = m.walk.ListFiles(sampleFolder(), QStringLiteral("*.*"));
+    const QStringList names = m_tools.walk.ListFiles(sampleFolder(), QStringLiteral("*.*"));
     for (const QString& name : names)
         paths.append(sampleFolder() + Paths::Separator + name);
-    m.store.SaveSetting(Key::Snapshot,
-                        scrambleForStore(paths.join(QLatin1Char('|')), kSampleKey, &m.pump));
+    m_tools.store.SaveSetting(Key::Snapshot,
+                        scrambleForStore(paths.join(QLatin1Char('|')), kSampleKey, &m_tools.pump));
 }
 
 void Collection::LoadSampleFiles(ListControl& list)
 {
-    const QString stored = m.store.GetSetting(Key::Snapshot);
-    const QString plain = unscrambleFromStore(stored, kSampleKey, &m.pump);
+    const QString stored = m_tools.store.GetSetting(Key::Snapshot);
+    const QString plain = unscrambleFromStore(stored, kSampleKey, &m_tools.pump);
     if (!plain.isEmpty()) {
         const QStringList pieces = plain.split(QLatin1Char('|'));
         for (const QString& piece : pieces) {
-            if (m.walk.PathExists(piece) && !ListContainsText(list, piece))
+            if (m_tools.walk.PathExists(piece) && !ListContainsText(list, piece))
                 list.add(piece);
         }
     }
-    const bool open = m.dialogs.askYesNo(
-        m.appTitle,
+    const bool open = m_tools.dialogs.askYesNo(
+        m_tools.appTitle,
         QStringLiteral("Would you like this software to open the folder where these sample files "
                        "are stored (so that you can view them before working with them)?"));
     if (open)
-        m.shell.openFolder(sampleFolder() + Paths::Separator);
+        m_tools.shell.openFolder(sampleFolder() + Paths::Separator);
 }
 
 void Collection::loadSamples()
 {
-    m.errors.step(at("Form1.PushButton8_Click"), 1, [&] { LoadSampleFiles(m_lists.files); });
+    m_tools.errors.step(locationIn("Form1.PushButton8_Click"), 1, [&] { LoadSampleFiles(m_lists.files); });
     CorrelateListviewsWrapper();
     m_position = 1;
 }

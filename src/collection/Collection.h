@@ -25,7 +25,8 @@ struct CollectionLists
 class Collection
 {
 public:
-    struct Needs
+    // What the collection works with.
+    struct Tools
     {
         FolderWalk& walk;
         Dialogs& dialogs;
@@ -38,7 +39,7 @@ public:
         QString appTitle;
     };
 
-    Collection(CollectionLists lists, Needs needs, int& playlistPosition);
+    Collection(CollectionLists lists, Tools tools, int& playlistPosition);
 
     // Throws the playlist away and builds it again: the file list as it stands, then every
     // existing listed folder's pictures, folder by folder in walk order.
@@ -65,11 +66,13 @@ public:
 
 private:
     void move(int by);
+    // Asks for an extension and a folder, then lists the folder tree's files of that extension.
+    void addFilesByExtension(const QString& where);
     QString chooseFolderForList(const QString& where);
     QString folderEntry(const QString& chosen) const;
 
     CollectionLists m_lists;
-    Needs m;
+    Tools m_tools;
     int& m_position;
 };
 

@@ -72,7 +72,8 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
         if (!qualifiesForDescent(v, *attributes))
             continue;
         FolderListing listing = m_fs.listFolder(v);
-        if (listing.error == 70 || listing.error == 76) {
+        if (listing.error == ListingError::PermissionDenied ||
+            listing.error == ListingError::PathNotFound) {
             // Refused or vanished: neither descended into nor, later, listed for files.
             workList.removeAt(workList.indexOf(v));
             continue;
@@ -94,7 +95,7 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
                 }
             }
         });
-        if (cache && listing.error == 0)
+        if (cache && listing.error == ListingError::None)
             cache->emplace(v, std::move(listing));
     }
     if (recursive && !nextLevel.isEmpty())

@@ -30,10 +30,17 @@ struct FolderEntry
     int knownAttributes = 0;
 };
 
+// Why a folder could not be listed, numbered as the traditional file errors.
+enum class ListingError {
+    None = 0,
+    PermissionDenied = 70,
+    PathFileAccess = 75, // any other failure
+    PathNotFound = 76,
+};
+
 struct FolderListing
 {
-    // 0 when the folder was read; 70 permission denied; 76 path not found; other codes otherwise.
-    int error = 0;
+    ListingError error = ListingError::None;
     std::vector<FolderEntry> entries; // in the order the platform lists them
 };
 

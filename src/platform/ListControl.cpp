@@ -12,7 +12,7 @@ QByteArray compact(const QString& text)
 }
 } // namespace
 
-void StringListControl::check(int index, int last) const
+void ListControl::checkIndex(int index, int last)
 {
     if (index < 1 || index > last)
         throw Failure(QStringLiteral("Index out of bounds"));
@@ -20,25 +20,25 @@ void StringListControl::check(int index, int last) const
 
 QString StringListControl::text(int index) const
 {
-    check(index, count());
+    checkIndex(index, count());
     return QString::fromUtf8(m_items.at(index - 1));
 }
 
 void StringListControl::setText(int index, const QString& text)
 {
-    check(index, count());
+    checkIndex(index, count());
     m_items[index - 1] = compact(text);
 }
 
 void StringListControl::insert(int index, const QString& text)
 {
-    check(index, count() + 1);
+    checkIndex(index, count() + 1);
     m_items.insert(index - 1, compact(text));
 }
 
 void StringListControl::remove(int index)
 {
-    check(index, count());
+    checkIndex(index, count());
     m_items.removeAt(index - 1);
     if (m_selected > count())
         m_selected = count();
@@ -53,7 +53,7 @@ void StringListControl::clear()
 
 void StringListControl::select(int index)
 {
-    check(index, count());
+    checkIndex(index, count());
     m_selected = index;
 }
 

@@ -42,6 +42,10 @@ public:
             all.append(text(i));
         return all;
     }
+
+protected:
+    // Throws Failure unless 1 <= index <= last.
+    static void checkIndex(int index, int last);
 };
 
 // The hidden playlist: the list operations over plain strings, no widget per item. The
@@ -66,8 +70,6 @@ public:
     void takeFocus() override {}
 
 private:
-    void check(int index, int last) const;
-
     QList<QByteArray> m_items;
     int m_selected = 0;
 };

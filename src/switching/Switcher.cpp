@@ -21,41 +21,41 @@ const QString kTurnOff = QStringLiteral("Turn Off");
 const QString kCountdown = QStringLiteral("On. Next desktop change will occur in: ");
 } // namespace
 
-Switcher::Switcher(Needs needs, int& playlistPosition)
-    : m(std::move(needs)), m_position(playlistPosition)
+Switcher::Switcher(Tools tools, int& playlistPosition)
+    : m_tools(std::move(tools)), m_position(playlistPosition)
 {}
 
 void Switcher::setTimerInterval(int milliseconds)
 {
-    m.timer.setInterval(milliseconds);
+    m_tools.timer.setInterval(milliseconds);
     if (milliseconds > 0) {
-        if (!m.timer.isActive())
+        if (!m_tools.timer.isActive())
             m_previousTick = QDateTime(); // a moment that passed while off is not caught up on
-        m.timer.start();
+        m_tools.timer.start();
     } else {
-        m.timer.stop();
+        m_tools.timer.stop();
     }
 }
 
 int Switcher::timerInterval() const
 {
-    return m.timer.interval();
+    return m_tools.timer.interval();
 }
 
 void Switcher::UpdateProgress(qint32 maximum, qint32 value)
 {
-    m.controls.setProgressMaximum(maximum);
+    m_tools.controls.setProgressMaximum(maximum);
     if (value <= maximum)
-        m.controls.setProgressValue(value);
+        m_tools.controls.setProgressValue(value);
 }
 
-bool Switcher::intervalTotal()
+void Switcher::intervalTotal()
 {
     double total = 0;
     static const char* const boxes[] = {"hour/s", "minute/s", "second/s"};
     static const double factors[] = {3600, 60, 1};
     for (int box = 1; box <= 3; ++box) {
-        const QString text = m.controls.intervalText(box);
+        const QString text = m_tools.controls.intervalText(box);
         const std::optional<double> number = Schedule::readNumber(text);
         if (!number) {
             throw Failure(QStringLiteral("Type mismatch: \"%1\" in the %2 box is not a number")
@@ -67,7 +67,6 @@ bool Switcher::intervalTotal()
     if (!(rounded >= INT_MIN && rounded <= INT_MAX))
         throw Failure(QStringLiteral("Overflow: the interval is too long"));
     TotalSeconds = static_cast<qint32>(rounded);
-    return true;
 }
 
 void Switcher::Timer1_Timer()
@@ -76,74 +75,76 @@ void Switcher::Timer1_Timer()
     if (m_ticking)
         return;
     m_ticking = true;
-    const QString where = locationIn("Form1.Timer1_Timer");
-    const QDateTime now = m.clock.now();
+    const QDateTime now = m_tools.clock.now();
     const QDateTime previous = m_previousTick.isValid() ? m_previousTick : now.addSecs(-1);
     m_previousTick = now;
-
-    [&] {
-        if (timerInterval() == 0) {
-            m.controls.setStatus(QStringLiteral("Off."));
-            return;
-        }
-        ++ProgressTicks;
-        ++ElapsedSeconds;
-        m.errors.step(where, 3, [&] { UpdateProgress(TotalSeconds, ProgressTicks); });
-        m.pump.now();
-
-        bool due = false;
-        switch (m.controls.mode()) {
-        case SwitchingControls::Mode::Weekly: {
-            const QTime chosen = m.controls.chosenTime();
-            const int day = m.controls.weeklyIndex();
-            m.controls.setStatus(kCountdown +
-                                 Schedule::FormatCountdown(Schedule::secondsUntilWeekly(now, day, chosen)) +
-                                 QStringLiteral(" [") + m.controls.weeklyText() + QLatin1Char(']'));
-            m.pump.now();
-            due = Schedule::dueBetween(previous, now, chosen, day);
-            break;
-        }
-        case SwitchingControls::Mode::Daily: {
-            const QTime chosen = m.controls.chosenTime();
-            m.controls.setStatus(kCountdown + Schedule::FormatCountdown(
-                                                  Schedule::SecondsUntilChosenTime(now, chosen)));
-            m.pump.now();
-            due = Schedule::dueBetween(previous, now, chosen);
-            break;
-        }
-        case SwitchingControls::Mode::Interval:
-            // A box without a number keeps the last good total; the report shows once while
-            // the box stays wrong.
-            m.errors.step(where, 6, [&] { intervalTotal(); });
-            m.controls.setStatus(kCountdown +
-                                 Schedule::FormatCountdown(qint64(TotalSeconds) - ElapsedSeconds));
-            m.pump.now();
-            due = ElapsedSeconds >= TotalSeconds;
-            break;
-        case SwitchingControls::Mode::None:
-            return;
-        }
-        if (due)
-            switchSequence();
-    }();
+    tick(previous, now);
     m_ticking = false;
+}
+
+void Switcher::tick(const QDateTime& previous, const QDateTime& now)
+{
+    const QString where = locationIn("Form1.Timer1_Timer");
+    if (timerInterval() == 0) {
+        m_tools.controls.setStatus(QStringLiteral("Off."));
+        return;
+    }
+    ++ProgressTicks;
+    ++ElapsedSeconds;
+    m_tools.errors.step(where, 3, [&] { UpdateProgress(TotalSeconds, ProgressTicks); });
+    m_tools.pump.now();
+
+    bool due = false;
+    switch (m_tools.controls.mode()) {
+    case SwitchingControls::Mode::Weekly: {
+        const QTime chosen = m_tools.controls.chosenTime();
+        const int day = m_tools.controls.weeklyIndex();
+        m_tools.controls.setStatus(kCountdown +
+                             Schedule::FormatCountdown(Schedule::secondsUntilWeekly(now, day, chosen)) +
+                             QStringLiteral(" [") + m_tools.controls.weeklyText() + QLatin1Char(']'));
+        m_tools.pump.now();
+        due = Schedule::dueBetween(previous, now, chosen, day);
+        break;
+    }
+    case SwitchingControls::Mode::Daily: {
+        const QTime chosen = m_tools.controls.chosenTime();
+        m_tools.controls.setStatus(kCountdown + Schedule::FormatCountdown(
+                                              Schedule::SecondsUntilChosenTime(now, chosen)));
+        m_tools.pump.now();
+        due = Schedule::dueBetween(previous, now, chosen);
+        break;
+    }
+    case SwitchingControls::Mode::Interval:
+        // A box without a number keeps the last good total; the report shows once while
+        // the box stays wrong.
+        m_tools.errors.step(where, 6, [&] { intervalTotal(); });
+        m_tools.controls.setStatus(kCountdown +
+                             Schedule::FormatCountdown(qint64(TotalSeconds) - ElapsedSeconds));
+        m_tools.pump.now();
+        due = ElapsedSeconds >= TotalSeconds;
+        break;
+    case SwitchingControls::Mode::None:
+        return;
+    }
+    if (due)
+    switchSequence();
 }
 
 void Switcher::switchSequence()
 {
     const QString where = locationIn("Form1.Timer1_Timer");
     setTimerInterval(0);
-    m.controls.setStatus(QStringLiteral("Changing desktop background is running..."));
-    if (m.playlist.count() > 0) {
+    m_tools.controls.setStatus(QStringLiteral("Changing desktop background is running..."));
+    if (m_tools.playlist.count() > 0) {
         QString path;
-        m.errors.step(where, 30, [&] { path = SetWallPaperFile(); });
+        m_tools.errors.step(where, 30, [&] { path = SetWallPaperFile(); });
         ChangeDesktopBackground(path, Wallpaper::StyleStretch);
     }
     ProgressTicks = 0;
     ElapsedSeconds = 0;
-    m.pump.now();
+    m_tools.pump.now();
     // Turned off while the switch ran: stay off.
-    if (m.controls.onOffCaption() != kTurnOn)
+    if (m_tools.controls.onOffCaption() != kTurnOn)
         setTimerInterval(1000);
 }
 
@@ -160,11 +161,11 @@ QString Switcher::SetWallPaperFile()
     QString result;
     if (m_position < 1)
         m_position = 1;
-    if (m.controls.randomOrder())
-        m_position = RandomIndex(m.playlist.count());
-    m.errors.step(where, 3, [&] { result = m.playlist.text(m_position); });
+    if (m_tools.controls.randomOrder())
+        m_position = RandomIndex(m_tools.playlist.count());
+    m_tools.errors.step(where, 3, [&] { result = m_tools.playlist.text(m_position); });
     ++m_position;
-    if (m_position > m.playlist.count())
+    if (m_position > m_tools.playlist.count())
         m_position = 1;
     return result;
 }
@@ -173,8 +174,8 @@ void Switcher::ChangeDesktopBackground(const QString& path, int style)
 {
     const QString where = locationIn("mChangeDesktop.ChangeDesktopBackground");
     std::unique_ptr<Wallpaper> desktop;
-    m.errors.step(where, 1, [&] {
-        desktop = m.makeWallpaper();
+    m_tools.errors.step(where, 1, [&] {
+        desktop = m_tools.makeWallpaper();
         if (!desktop)
             throw Failure(QStringLiteral("No way to set the desktop wallpaper in this session"));
     });
@@ -183,40 +184,40 @@ void Switcher::ChangeDesktopBackground(const QString& path, int style)
             throw Failure(QStringLiteral("Object variable not set"));
         action(*desktop);
     };
-    m.errors.step(where, 2, [&] { onDesktop([&](Wallpaper& w) { w.setStyle(style); }); });
-    m.errors.step(where, 3, [&] { onDesktop([&](Wallpaper& w) { w.setPicture(path); }); });
-    m.errors.step(where, 4, [&] { onDesktop([&](Wallpaper& w) { w.apply(); }); });
+    m_tools.errors.step(where, 2, [&] { onDesktop([&](Wallpaper& w) { w.setStyle(style); }); });
+    m_tools.errors.step(where, 3, [&] { onDesktop([&](Wallpaper& w) { w.setPicture(path); }); });
+    m_tools.errors.step(where, 4, [&] { onDesktop([&](Wallpaper& w) { w.apply(); }); });
 }
 
 void Switcher::changeNow()
 {
-    m.errors.step(locationIn("Form1.PushButton2_Click"), 1, [&] {
-        if (m.playlist.count() > 0)
+    m_tools.errors.step(locationIn("Form1.PushButton2_Click"), 1, [&] {
+        if (m_tools.playlist.count() > 0)
             ChangeDesktopBackground(SetWallPaperFile(), Wallpaper::StyleStretch);
     });
 }
 
 void Switcher::setBlank()
 {
-    m.errors.step(locationIn("Form1.PushButton10_Click"), 1, [&] {
-        ChangeDesktopBackground(m.programFolder + QStringLiteral("/none.ico"), Wallpaper::StyleStretch);
+    m_tools.errors.step(locationIn("Form1.PushButton10_Click"), 1, [&] {
+        ChangeDesktopBackground(m_tools.programFolder + QStringLiteral("/none.ico"), Wallpaper::StyleStretch);
     });
 }
 
 void Switcher::PushButton4_Click()
 {
     const QString where = locationIn("Form1.PushButton4_Click");
-    const QString caption = m.controls.onOffCaption();
+    const QString caption = m_tools.controls.onOffCaption();
     if (caption == kTurnOn) {
-        m.controls.setOnOffCaption(kTurnOff);
+        m_tools.controls.setOnOffCaption(kTurnOff);
         setTimerInterval(1000);
-        m.controls.setStatus(QStringLiteral("On. Next desktop change will occur in:"));
-        m.errors.step(where, 5, [&] { m.store.SaveSetting(Key::StartStopState, QStringLiteral("On")); });
+        m_tools.controls.setStatus(QStringLiteral("On. Next desktop change will occur in:"));
+        m_tools.errors.step(where, 5, [&] { m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("On")); });
     } else if (caption == kTurnOff) {
-        m.controls.setOnOffCaption(kTurnOn);
+        m_tools.controls.setOnOffCaption(kTurnOn);
         setTimerInterval(0);
-        m.controls.setStatus(QStringLiteral("Off."));
-        m.errors.step(where, 10, [&] { m.store.SaveSetting(Key::StartStopState, QStringLiteral("Off")); });
+        m_tools.controls.setStatus(QStringLiteral("Off."));
+        m_tools.errors.step(where, 10, [&] { m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("Off")); });
     }
 }
 
@@ -225,13 +226,13 @@ bool Switcher::Form_KeyDown(int keyCode, int shift)
     if (shift != 3)
         return false;
     switch (keyCode) {
-    case 66: // B
+    case Qt::Key_B:
         setBlank();
         return true;
-    case 84: // T
+    case Qt::Key_T:
         PushButton4_Click();
         return true;
-    case 67: // C
+    case Qt::Key_C:
         changeNow();
         return true;
     default:
@@ -241,12 +242,12 @@ bool Switcher::Form_KeyDown(int keyCode, int shift)
 
 void Switcher::weeklyOrDailyChosen()
 {
-    if (Schedule::timeToText(m.controls.chosenTime()).contains(QLatin1Char(':')))
-        TotalSeconds = Schedule::SecondsUntilChosenTime(m.clock.now(), m.controls.chosenTime());
+    if (Schedule::timeToText(m_tools.controls.chosenTime()).contains(QLatin1Char(':')))
+        TotalSeconds = Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime());
 }
 
 void Switcher::chosenTimeChanged()
 {
-    if (m.controls.mode() == SwitchingControls::Mode::Daily)
+    if (m_tools.controls.mode() == SwitchingControls::Mode::Daily)
         weeklyOrDailyChosen();
 }

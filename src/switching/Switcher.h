@@ -20,7 +20,8 @@ class Wallpaper;
 class Switcher
 {
 public:
-    struct Needs
+    // What switching works with.
+    struct Tools
     {
         SwitchingControls& controls;
         QTimer& timer; // Timer1: 1000 ms while on, stopped (interval 0) while off
@@ -33,7 +34,7 @@ public:
         QString programFolder;
     };
 
-    Switcher(Needs needs, int& playlistPosition);
+    Switcher(Tools tools, int& playlistPosition);
 
     // The one seeding of the generator random order draws from.
     void seed(unsigned int seconds) { m_random.seed(seconds); }
@@ -46,7 +47,8 @@ public:
     void changeNow();      // "Change Background Now (Test)"
     void setBlank();       // "Set Desktop To Blank Image"
     void PushButton4_Click(); // "Turn On" / "Turn Off"
-    // Ctrl+Shift+B, T and C; shift is Shift 1 + Ctrl 2 + Alt 4. True when the key was taken.
+    // Ctrl+Shift+B, T and C (keyCode a Qt::Key); shift is Shift 1 + Ctrl 2 + Alt 4. True when
+    // the key was taken.
     bool Form_KeyDown(int keyCode, int shift);
 
     // The schedule controls' part in the counters.
@@ -65,9 +67,11 @@ public:
 private:
     void UpdateProgress(qint32 maximum, qint32 value);
     void switchSequence();
-    bool intervalTotal();
+    // The interval boxes' total into TotalSeconds; throws for a box without a number.
+    void intervalTotal();
+    void tick(const QDateTime& previous, const QDateTime& now);
 
-    Needs m;
+    Tools m_tools;
     int& m_position;
     std::mt19937 m_random{0};
     QDateTime m_previousTick; // for catching up on a daily or weekly moment

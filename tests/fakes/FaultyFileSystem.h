@@ -10,7 +10,7 @@
 class FaultyFileSystem final : public FileSystem
 {
 public:
-    QHash<QString, int> listingErrors;          // folder path as asked -> error code
+    QHash<QString, ListingError> listingErrors; // folder path as asked -> its error
     QHash<QString, int> attributeOverrides;     // path as asked -> attribute value
     QHash<QString, FolderListing> fakeListings; // folder path as asked -> its entries
     QStringList listed;

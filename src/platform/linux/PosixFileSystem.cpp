@@ -29,17 +29,17 @@ bool nameIsHidden(const QByteArray& path)
     return name.startsWith('.') && name != "." && name != "..";
 }
 
-int listingError(int err)
+ListingError listingError(int err)
 {
     switch (err) {
     case EACCES:
     case EPERM:
-        return 70; // permission denied
+        return ListingError::PermissionDenied;
     case ENOENT:
     case ENOTDIR:
-        return 76; // path not found
+        return ListingError::PathNotFound;
     default:
-        return 75; // path/file access error
+        return ListingError::PathFileAccess;
     }
 }
 
@@ -89,7 +89,7 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
     FolderListing listing;
     QByteArray native = encoded(folder);
     if (native.isEmpty()) {
-        listing.error = 76;
+        listing.error = ListingError::PathNotFound;
         return listing;
     }
     DIR* dir = ::opendir(native.constData());

@@ -1,7 +1,5 @@
 #include "TreeListControl.h"
 
-#include "platform/Failure.h"
-
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -24,12 +22,6 @@ void TreeListControl::addColumn(const QString& caption, int widthTwips)
     m_tree->setColumnWidth(column, widthTwips / 15);
 }
 
-void TreeListControl::check(int index, int last) const
-{
-    if (index < 1 || index > last)
-        throw Failure(QStringLiteral("Index out of bounds"));
-}
-
 int TreeListControl::count() const
 {
     return m_tree->topLevelItemCount();
@@ -37,13 +29,13 @@ int TreeListControl::count() const
 
 QString TreeListControl::text(int index) const
 {
-    check(index, count());
+    checkIndex(index, count());
     return m_tree->topLevelItem(index - 1)->text(0);
 }
 
 void TreeListControl::setText(int index, const QString& text)
 {
-    check(index, count());
+    checkIndex(index, count());
     m_tree->topLevelItem(index - 1)->setText(0, text);
 }
 
@@ -63,13 +55,13 @@ void TreeListControl::addMany(const QStringList& texts)
 
 void TreeListControl::insert(int index, const QString& text)
 {
-    check(index, count() + 1);
+    checkIndex(index, count() + 1);
     m_tree->insertTopLevelItem(index - 1, new QTreeWidgetItem(QStringList{text}));
 }
 
 void TreeListControl::remove(int index)
 {
-    check(index, count());
+    checkIndex(index, count());
     delete m_tree->takeTopLevelItem(index - 1);
 }
 
@@ -88,13 +80,13 @@ int TreeListControl::selectedIndex() const
 
 void TreeListControl::select(int index)
 {
-    check(index, count());
+    checkIndex(index, count());
     m_tree->setCurrentItem(m_tree->topLevelItem(index - 1));
 }
 
 void TreeListControl::ensureVisible(int index)
 {
-    check(index, count());
+    checkIndex(index, count());
     m_tree->scrollToItem(m_tree->topLevelItem(index - 1));
 }
 

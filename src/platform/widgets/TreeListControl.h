@@ -32,7 +32,5 @@ public:
     QTreeWidget* widget() const { return m_tree; }
 
 private:
-    void check(int index, int last) const;
-
     QTreeWidget* m_tree;
 };
