@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "app/Form1.h"
-#include "ui_Form1.h"
+#include "platform/ListControl.h"
+#include "FormControls.h"
 
 #include <QtTest>
 
@@ -103,21 +104,21 @@ private Q_SLOTS:
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Pictavo"));
         QCOMPARE(m_form->minimumSize(), QSize(1064, 399));
         QCOMPARE(m_form->maximumSize(), QSize(1064, 399));
-        QCOMPARE(m_form->Timer1.interval(), 0);
-        QVERIFY(!m_form->Timer1.isActive());
+        QCOMPARE(m_form->Timer1().interval(), 0);
+        QVERIFY(!m_form->Timer1().isActive());
         QStringList days;
-        for (int i = 0; i < m_form->ui->cboWeekly->count(); ++i)
-            days << m_form->ui->cboWeekly->itemText(i);
+        for (int i = 0; i < FormControls(*m_form).cboWeekly->count(); ++i)
+            days << FormControls(*m_form).cboWeekly->itemText(i);
         QCOMPARE(days, (QStringList{QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
                                     QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
                                     QStringLiteral("Saturday")}));
-        QCOMPARE(m_form->ui->dtpWeekly->displayFormat(), QStringLiteral("hh:mm:ss AP"));
+        QCOMPARE(FormControls(*m_form).dtpWeekly->displayFormat(), QStringLiteral("hh:mm:ss AP"));
         // The playlist is a list of strings with no widget at all.
         QVERIFY(!m_form->findChild<QWidget*>(QStringLiteral("ListView3")));
-        QCOMPARE(m_form->ListView3.count(), 0);
-        QCOMPARE(m_form->ui->ListView1->headerItem()->text(0), QStringLiteral("Image File(s)"));
-        QCOMPARE(m_form->ui->ListView1->columnWidth(0), 6500 / 15);
-        QCOMPARE(m_form->ui->ListView5->headerItem()->text(0), QStringLiteral("Image Folder(s)"));
+        QCOMPARE(m_form->ListView3().count(), 0);
+        QCOMPARE(FormControls(*m_form).ListView1->headerItem()->text(0), QStringLiteral("Image File(s)"));
+        QCOMPARE(FormControls(*m_form).ListView1->columnWidth(0), 6500 / 15);
+        QCOMPARE(FormControls(*m_form).ListView5->headerItem()->text(0), QStringLiteral("Image Folder(s)"));
     }
 
     void shortcutsWorkWhereverTheFocusIs_data()
@@ -137,11 +138,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         auto* widget = form.findChild<QWidget*>(focus);
         widget->setFocus();
-        form.ui->PushButton4->setText(QStringLiteral("Turn On"));
+        FormControls(form).PushButton4->setText(QStringLiteral("Turn On"));
         QTest::keyClick(widget, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(form.ui->PushButton4->text(), QStringLiteral("Turn Off"));
+        QCOMPARE(FormControls(form).PushButton4->text(), QStringLiteral("Turn Off"));
         QTest::keyClick(widget, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        QCOMPARE(form.ui->PushButton4->text(), QStringLiteral("Turn Off"));
+        QCOMPARE(FormControls(form).PushButton4->text(), QStringLiteral("Turn Off"));
         QTest::keyClick(widget, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(fakes.wallpaper.applied, QStringList{fakes.programFolder.path() + QStringLiteral("/none.ico")});
     }
@@ -150,24 +151,24 @@ private Q_SLOTS:
     {
         FakeServices fakes;
         Form1 form(fakes.services);
-        form.ui->Option1->setChecked(true);
-        QVERIFY(form.ui->cboWeekly->isEnabled() && form.ui->dtpWeekly->isEnabled());
-        form.ui->Option2->setChecked(true);
-        QVERIFY(!form.ui->cboWeekly->isEnabled() && form.ui->dtpWeekly->isEnabled());
+        FormControls(form).Option1->setChecked(true);
+        QVERIFY(FormControls(form).cboWeekly->isEnabled() && FormControls(form).dtpWeekly->isEnabled());
+        FormControls(form).Option2->setChecked(true);
+        QVERIFY(!FormControls(form).cboWeekly->isEnabled() && FormControls(form).dtpWeekly->isEnabled());
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Option1")), QStringLiteral("False"));
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Option2")), QStringLiteral("True"));
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Option3")), QStringLiteral("False"));
-        form.ui->Option3->setChecked(true);
-        QVERIFY(!form.ui->cboWeekly->isEnabled() && !form.ui->dtpWeekly->isEnabled());
-        QTest::keyClicks(form.ui->Text2, QStringLiteral("45"));
+        FormControls(form).Option3->setChecked(true);
+        QVERIFY(!FormControls(form).cboWeekly->isEnabled() && !FormControls(form).dtpWeekly->isEnabled());
+        QTest::keyClicks(FormControls(form).Text2, QStringLiteral("45"));
         QCOMPARE(fakes.settings.writes.filter(QStringLiteral("Text2=")),
                  (QStringList{QStringLiteral("Text2=4"), QStringLiteral("Text2=45")}));
-        form.ui->cboWeekly->setCurrentIndex(5);
+        FormControls(form).cboWeekly->setCurrentIndex(5);
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Weekly")), QStringLiteral("Friday"));
-        form.ui->dtpWeekly->setTime(QTime(21, 5, 7));
+        FormControls(form).dtpWeekly->setTime(QTime(21, 5, 7));
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Weekly Time")), QStringLiteral("9:05:07 PM"));
-        form.ui->Check1->setChecked(true);
-        form.ui->Check1->setChecked(false);
+        FormControls(form).Check1->setChecked(true);
+        FormControls(form).Check1->setChecked(false);
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Check1")), QStringLiteral("0"));
     }
 
@@ -183,21 +184,21 @@ private Q_SLOTS:
         const QString folder = tree.filePath(QStringLiteral("Pics"));
         const QString file = tree.filePath(QStringLiteral("Pics/a b.jpg"));
         data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)});
-        for (QTreeWidget* list : {form.ui->ListView1, form.ui->ListView5}) {
+        for (QTreeWidget* list : {FormControls(form).ListView1, FormControls(form).ListView5}) {
             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(list->viewport(), &enter);
             QVERIFY(enter.isAccepted());
             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(list->viewport(), &drop);
         }
-        QCOMPARE(form.ListView1.texts(), (QStringList{file, folder}));
-        QCOMPARE(form.ListView5.texts(), QStringList{folder + QLatin1Char('/')});
-        QCOMPARE(form.ListView3.count(), 0); // a drop doesn't rebuild
+        QCOMPARE(form.ListView1().texts(), (QStringList{file, folder}));
+        QCOMPARE(form.ListView5().texts(), QStringList{folder + QLatin1Char('/')});
+        QCOMPARE(form.ListView3().count(), 0); // a drop doesn't rebuild
 
         QMimeData text;
         text.setText(QStringLiteral("not files"));
         QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.ui->ListView1->viewport(), &refused);
+        QCoreApplication::sendEvent(FormControls(form).ListView1->viewport(), &refused);
         QVERIFY(!refused.isAccepted());
     }
 

@@ -1,7 +1,11 @@
 #include "Fakes.h"
 #include "app/Form1.h"
+#include "desktop/cSysTray.h"
+#include "platform/ListControl.h"
+#include "platform/Pointer.h"
+#include "switching/Switcher.h"
 #include "collection/Scramble.h"
-#include "ui_Form1.h"
+#include "FormControls.h"
 
 #include <QtTest>
 
@@ -22,7 +26,7 @@ struct Started
     FakeServices fakes;
     std::unique_ptr<Form1> form;
     bool loaded = false;
-    Ui::Form1& ui() { return *form->ui; }
+    FormControls ui() { return FormControls(*form); }
 };
 } // namespace
 
@@ -35,20 +39,20 @@ private Q_SLOTS:
     {
         Started s({}, {QStringLiteral("a.jpg"), QStringLiteral("b.bmp"), QStringLiteral("c.gif")});
         QVERIFY(s.loaded);
-        QVERIFY(!s.form->LoadingFlag);
+        QVERIFY(!s.form->LoadingFlag());
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Pictavo"));
         QVERIFY(!s.form->windowIcon().isNull());
         QCOMPARE(s.ui().PushButton4->text(), QStringLiteral("Turn Off"));
-        QVERIFY(s.form->Timer1.isActive());
-        QCOMPARE(s.form->Timer1.interval(), 1000);
-        QVERIFY(s.form->cSysTray1.InTray());
-        QCOMPARE(s.form->cSysTray1.TrayTip(), QStringLiteral("Pictavo"));
+        QVERIFY(s.form->Timer1().isActive());
+        QCOMPARE(s.form->Timer1().interval(), 1000);
+        QVERIFY(s.form->cSysTray1().InTray());
+        QCOMPARE(s.form->cSysTray1().TrayTip(), QStringLiteral("Pictavo"));
         QVERIFY(!s.ui().Check3->isChecked());
         QVERIFY(!s.ui().Check8->isChecked());
-        QCOMPARE(s.form->ListView1.count(), 0);
-        QCOMPARE(s.form->ListView5.count(), 0);
-        QCOMPARE(s.form->ListView3.count(), 0);
-        QCOMPARE(s.form->PlaylistPosition, 0);
+        QCOMPARE(s.form->ListView1().count(), 0);
+        QCOMPARE(s.form->ListView5().count(), 0);
+        QCOMPARE(s.form->ListView3().count(), 0);
+        QCOMPARE(s.form->PlaylistPosition(), 0);
         QVERIFY(s.ui().Option3->isChecked());
         QCOMPARE(s.ui().Text1->text(), QStringLiteral("0"));
         QCOMPARE(s.ui().Text2->text(), QStringLiteral("30"));
@@ -74,8 +78,8 @@ private Q_SLOTS:
         Form1 form(fakes.services);
         QVERIFY(!form.Form_Load());
         QVERIFY(fakes.settings.writes.isEmpty());
-        QVERIFY(!form.cSysTray1.InTray());
-        QVERIFY(!form.Timer1.isActive());
+        QVERIFY(!form.cSysTray1().InTray());
+        QVERIFY(!form.Timer1().isActive());
     }
 
     void onOffState_data()
@@ -97,7 +101,7 @@ private Q_SLOTS:
         Started s({{QStringLiteral("StartStopState"), stored}});
         QCOMPARE(s.ui().PushButton4->text(), caption);
         QCOMPARE(s.ui().Frame2->title(), frame);
-        QCOMPARE(s.form->Timer1.isActive(), ticking);
+        QCOMPARE(s.form->Timer1().isActive(), ticking);
     }
 
     void storedListsAndScheduleComeBack()
@@ -112,13 +116,13 @@ private Q_SLOTS:
                    {QStringLiteral("Check1"), QStringLiteral("0")},
                    {QStringLiteral("Windows Startup"), QStringLiteral("On")},
                    {QStringLiteral("Minimized"), QStringLiteral("On")}});
-        QCOMPARE(s.form->ListView1.texts(), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
-        QCOMPARE(s.form->ListView5.texts(), (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
-        QCOMPARE(s.form->ListView3.texts(), s.form->ListView1.texts());
-        QCOMPARE(s.form->PlaylistPosition, 1);
+        QCOMPARE(s.form->ListView1().texts(), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
+        QCOMPARE(s.form->ListView5().texts(), (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
+        QCOMPARE(s.form->ListView3().texts(), s.form->ListView1().texts());
+        QCOMPARE(s.form->PlaylistPosition(), 1);
         QVERIFY(s.ui().Option2->isChecked());
         QVERIFY(!s.ui().cboWeekly->isEnabled());
-        QCOMPARE(s.form->switcher.TotalSeconds, 82800); // chosen 08:00 at 09:00
+        QCOMPARE(s.form->switcher().TotalSeconds, 82800); // chosen 08:00 at 09:00
         QCOMPARE(s.ui().cboWeekly->currentText(), QStringLiteral("Friday"));
         QVERIFY(!s.ui().Check1->isChecked());
         QVERIFY(s.ui().Check3->isChecked());
@@ -157,14 +161,14 @@ private Q_SLOTS:
     void closingStoresBothListsAndEnds()
     {
         Started s;
-        s.form->ListView1.addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")});
-        s.form->ListView5.add(QStringLiteral("/p/F/"));
+        s.form->ListView1().addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")});
+        s.form->ListView5().add(QStringLiteral("/p/F/"));
         s.form->close();
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Image Files")),
                  QStringLiteral("/p/1.jpg||MySeparator||/p/2.jpg||MySeparator||/p/3.jpg"));
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Listview5")), QStringLiteral("/p/F/"));
-        QVERIFY(!s.form->Timer1.isActive());
-        QVERIFY(!s.form->cSysTray1.InTray());
+        QVERIFY(!s.form->Timer1().isActive());
+        QVERIFY(!s.form->cSysTray1().InTray());
         QCOMPARE(s.fakes.ended, 1);
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("StartStopState")), QString());
         QVERIFY(s.fakes.dialogs.asked.isEmpty());
@@ -173,7 +177,7 @@ private Q_SLOTS:
     void closingWithEmptyListsStoresEmptyText()
     {
         Started s({{QStringLiteral("Image Files"), QStringLiteral("/p/a.jpg")}});
-        s.form->ListView1.clear();
+        s.form->ListView1().clear();
         s.form->Form_QueryUnload();
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Image Files")), QString());
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Listview5")), QString());
@@ -242,13 +246,13 @@ private Q_SLOTS:
         Started s;
         s.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(s.form.get()));
-        s.form->cSysTray1.RaiseTrayEvent(QSystemTrayIcon::Trigger);
+        s.form->cSysTray1().RaiseTrayEvent(QSystemTrayIcon::Trigger);
         QVERIFY(s.form->isVisible() && !s.form->isMinimized());
         s.form->showMinimized();
         QTRY_VERIFY(s.form->isMinimized());
-        s.form->cSysTray1.RaiseTrayEvent(QSystemTrayIcon::Context); // right button: nothing
+        s.form->cSysTray1().RaiseTrayEvent(QSystemTrayIcon::Context); // right button: nothing
         QVERIFY(s.form->isMinimized());
-        s.form->cSysTray1.RaiseTrayEvent(QSystemTrayIcon::Trigger);
+        s.form->cSysTray1().RaiseTrayEvent(QSystemTrayIcon::Trigger);
         QTRY_VERIFY(!s.form->isMinimized());
     }
 
@@ -257,15 +261,15 @@ private Q_SLOTS:
         Started s;
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(s.ui().PushButton9, &enter);
-        QCOMPARE(s.form->value(), int(Pointer::Custom));
+        QCOMPARE(s.form->pointer().value(), int(Pointer::Custom));
         QCoreApplication::sendEvent(s.ui().Frame4, &enter);
-        QCOMPARE(s.form->value(), int(Pointer::Default));
-        s.form->set(Pointer::Hourglass);
+        QCOMPARE(s.form->pointer().value(), int(Pointer::Default));
+        s.form->pointer().set(Pointer::Hourglass);
         QCoreApplication::sendEvent(s.ui().PushButton2, &enter);
-        QCOMPARE(s.form->value(), int(Pointer::Hourglass));
-        s.form->set(Pointer::Default);
+        QCOMPARE(s.form->pointer().value(), int(Pointer::Hourglass));
+        s.form->pointer().set(Pointer::Default);
         QCoreApplication::sendEvent(s.ui().Check1, &enter); // not a listed area: no change
-        QCOMPARE(s.form->value(), int(Pointer::Default));
+        QCOMPARE(s.form->pointer().value(), int(Pointer::Default));
     }
 };
 

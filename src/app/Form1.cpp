@@ -1,183 +1,346 @@
-#include "Form1.h"
+#include "app/Form1.h"
 
+#include "app/Form1Controls.h"
+#include "app/Lifetime.h"
+#include "app/ListEvents.h"
+#include "app/WindowPointer.h"
+#include "collection/Collection.h"
+#include "collection/FolderWalk.h"
+#include "core/ErrorReport.h"
+#include "core/Services.h"
+#include "core/SettingsStore.h"
+#include "desktop/Help.h"
+#include "desktop/StartWithSession.h"
+#include "desktop/TrayMinimise.h"
+#include "desktop/cSysTray.h"
+#include "platform/EventPump.h"
+#include "platform/ListControl.h"
+#include "platform/widgets/TreeListControl.h"
+#include "switching/Schedule.h"
+#include "switching/Switcher.h"
 #include "ui_Form1.h"
 
 #include <QApplication>
-#include <QDropEvent>
+#include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMimeData>
-#include <QMouseEvent>
-#include <QUrl>
+#include <QTimer>
 
 namespace {
-// The local paths of a file manager's URI list, in the order dropped.
-QStringList droppedPaths(const QMimeData* data)
+const QString kAppTitle = QStringLiteral("Pictavo");
+
+// Sees key presses before whichever control has the focus, so the window's shortcuts work
+// everywhere in it; every other event passes untouched.
+class ShortcutPreview final : public QObject
 {
-    QStringList paths;
-    const QList<QUrl> urls = data->urls();
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
+public:
+    explicit ShortcutPreview(std::function<bool(QObject*, QKeyEvent*)> onKey, QObject* parent)
+        : QObject(parent), m_onKey(std::move(onKey))
+    {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && m_onKey(watched, static_cast<QKeyEvent*>(event));
     }
-    return paths;
-}
+
+private:
+    std::function<bool(QObject*, QKeyEvent*)> m_onKey;
+};
 } // namespace
 
-Form1::Form1(Services& services_, QWidget* parent)
-    : QWidget(parent),
-      services(services_),
-      errors(services_.dialogs),
-      store(services_.settings, errors),
-      ui(std::make_unique<Ui::Form1>()),
-      ListView1((ui->setupUi(this), ui->ListView1)),
-      ListView5(ui->ListView5),
-      pump([] { QCoreApplication::processEvents(); }),
-      walk(services_.fileSystem, errors, pump),
-      collection({ListView1, ListView5, ListView3},
-                 {walk, services_.dialogs, services_.shell, store, errors, *this, pump,
-                  services_.programFolder, appTitle()},
-                 PlaylistPosition),
-      fileListDrag(ListView1, *this),
-      switcher({*this, Timer1, ListView3, services_.clock, errors, store, pump,
-                services_.makeWallpaper, services_.programFolder},
-               PlaylistPosition)
+// Everything the window works with, each part built from the ones above it.
+struct Form1::Parts
 {
+    Parts(Form1& form, Ui::Form1& ui, Services& services_)
+        : services(services_),
+          errors(services.dialogs),
+          store(services.settings, errors),
+          ListView1(ui.ListView1),
+          ListView5(ui.ListView5),
+          pointer(form, services.programFolder),
+          controls(form, ui, pointer),
+          pump([] { QCoreApplication::processEvents(); }),
+          walk(services.fileSystem, errors, pump),
+          collection({ListView1, ListView5, ListView3},
+                     {walk, services.dialogs, services.shell, store, errors, pointer, pump,
+                      services.programFolder, kAppTitle},
+                     PlaylistPosition),
+          fileListDrag(ListView1, pointer),
+          switcher({controls, Timer1, ListView3, services.clock, errors, store, pump,
+                    services.makeWallpaper, services.programFolder},
+                   PlaylistPosition),
+          trayMinimise(controls, cSysTray1, &cSysTray::available),
+          startWithSession({store, errors, services.autostart, services.programFile},
+                           [&ui](bool offered) {
+                               if (!offered)
+                                   ui.Check8->setChecked(false);
+                               ui.Check8->setVisible(offered);
+                           }),
+          lifetime({services, errors, store, pump, walk, collection, switcher, cSysTray1,
+                    trayMinimise, controls, controls, ListView1, ListView5, PlaylistPosition,
+                    kAppTitle})
+    {}
+
+    Services& services;
+    ErrorReport errors;
+    SettingsStore store;
+    TreeListControl ListView1;
+    TreeListControl ListView5;
+    StringListControl ListView3;
+    QTimer Timer1;
+    int PlaylistPosition = 0; // 0 until something sets it
+    WindowPointer pointer;
+    Form1Controls controls;
+    EventPump pump;
+    FolderWalk walk;
+    Collection collection;
+    FileListDrag fileListDrag;
+    Switcher switcher;
+    cSysTray cSysTray1;
+    TrayMinimise trayMinimise;
+    StartWithSession startWithSession;
+    Lifetime lifetime;
+};
+
+Form1::Form1(Services& services, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::Form1>())
+{
+    m_ui->setupUi(this);
+    m_parts = std::make_unique<Parts>(*this, *m_ui, services);
     setFixedSize(size());
-    Timer1.setTimerType(Qt::PreciseTimer);
-    Timer1.setInterval(0);
-    ListView1.addColumn(QStringLiteral("Image File(s)"), 6500);
-    ListView5.addColumn(QStringLiteral("Image Folder(s)"), 6800);
-    ListView5.addColumn(QString(), 1);
+    m_parts->Timer1.setTimerType(Qt::PreciseTimer);
+    m_parts->Timer1.setInterval(0);
+    m_parts->ListView1.addColumn(QStringLiteral("Image File(s)"), 6500);
+    m_parts->ListView5.addColumn(QStringLiteral("Image Folder(s)"), 6800);
+    m_parts->ListView5.addColumn(QString(), 1);
     connectCollection();
     connectSwitching();
     connectDesktop();
 }
 
-QString Form1::appTitle() const
+Form1::~Form1() = default;
+
+bool Form1::Form_Load()
 {
-    // The product name has no space to cut the title at, so it is the title itself.
-    return QStringLiteral("Pictavo");
+    return m_parts->lifetime.Form_Load();
+}
+
+void Form1::Form_QueryUnload()
+{
+    m_parts->lifetime.Form_QueryUnload();
+}
+
+void Form1::saveLists()
+{
+    m_parts->lifetime.saveLists();
+}
+
+void Form1::showAtStart()
+{
+    if (m_parts->lifetime.startMinimised())
+        showMinimized();
+    else
+        show();
+}
+
+ListControl& Form1::ListView1()
+{
+    return m_parts->ListView1;
+}
+
+ListControl& Form1::ListView5()
+{
+    return m_parts->ListView5;
+}
+
+const ListControl& Form1::ListView3() const
+{
+    return m_parts->ListView3;
+}
+
+int Form1::PlaylistPosition() const
+{
+    return m_parts->PlaylistPosition;
+}
+
+const QTimer& Form1::Timer1() const
+{
+    return m_parts->Timer1;
+}
+
+cSysTray& Form1::cSysTray1()
+{
+    return m_parts->cSysTray1;
+}
+
+const Switcher& Form1::switcher() const
+{
+    return m_parts->switcher;
+}
+
+Pointer& Form1::pointer()
+{
+    return m_parts->pointer;
+}
+
+bool Form1::LoadingFlag() const
+{
+    return m_parts->lifetime.loading();
 }
 
 void Form1::connectCollection()
 {
-    connect(ui->PushButton9, &QPushButton::clicked, this, [this] { collection.addImageFiles(); });
-    connect(ui->PushButton7, &QPushButton::clicked, this,
-            [this] { collection.addAllImageFilesInFolder(); });
-    connect(ui->PushButton15, &QPushButton::clicked, this, [this] { collection.addFolder(); });
-    connect(ui->PushButton21, &QPushButton::clicked, this, [this] { collection.addAllSubfolders(); });
-    connect(ui->PushButton1, &QPushButton::clicked, this, [this] { collection.moveUp(); });
-    connect(ui->PushButton5, &QPushButton::clicked, this, [this] { collection.moveDown(); });
-    connect(ui->PushButton3, &QPushButton::clicked, this, [this] { collection.clearList(); });
-    connect(ui->PushButton8, &QPushButton::clicked, this, [this] { collection.loadSamples(); });
+    Collection& collection = m_parts->collection;
+    connect(m_ui->PushButton9, &QPushButton::clicked, this, [&collection] { collection.addImageFiles(); });
+    connect(m_ui->PushButton7, &QPushButton::clicked, this,
+            [&collection] { collection.addAllImageFilesInFolder(); });
+    connect(m_ui->PushButton15, &QPushButton::clicked, this, [&collection] { collection.addFolder(); });
+    connect(m_ui->PushButton21, &QPushButton::clicked, this,
+            [&collection] { collection.addAllSubfolders(); });
+    connect(m_ui->PushButton1, &QPushButton::clicked, this, [&collection] { collection.moveUp(); });
+    connect(m_ui->PushButton5, &QPushButton::clicked, this, [&collection] { collection.moveDown(); });
+    connect(m_ui->PushButton3, &QPushButton::clicked, this, [&collection] { collection.clearList(); });
+    connect(m_ui->PushButton8, &QPushButton::clicked, this, [&collection] { collection.loadSamples(); });
 
-    for (QTreeWidget* tree : {ui->ListView1, ui->ListView5}) {
-        tree->setAcceptDrops(true);
-        tree->viewport()->setAcceptDrops(true);
-        tree->viewport()->setMouseTracking(true);
-        tree->viewport()->installEventFilter(this);
-        tree->installEventFilter(this);
+    // The filters are children of the lists they watch.
+    new FileListEvents(m_parts->ListView1, collection, m_parts->fileListDrag, m_parts->pointer);
+    new FolderListEvents(m_parts->ListView5, collection, m_parts->pointer);
+}
+
+void Form1::connectSwitching()
+{
+    Switcher& switcher = m_parts->switcher;
+    SettingsStore& store = m_parts->store;
+    connect(&m_parts->Timer1, &QTimer::timeout, this, [&switcher] { switcher.Timer1_Timer(); });
+    connect(m_ui->PushButton2, &QPushButton::clicked, this, [&switcher] { switcher.changeNow(); });
+    connect(m_ui->PushButton10, &QPushButton::clicked, this, [&switcher] { switcher.setBlank(); });
+    connect(m_ui->PushButton4, &QPushButton::clicked, this,
+            [&switcher] { switcher.PushButton4_Click(); });
+
+    // Each option saves all three, the one chosen as "True".
+    auto saveOptions = [&store](int chosen) {
+        const QString keys[] = {Key::Option1, Key::Option2, Key::Option3};
+        for (int i = 0; i < 3; ++i)
+            store.SaveSetting(keys[i], i + 1 == chosen ? QStringLiteral("True") : QStringLiteral("False"));
+    };
+    // Choosing a mode: the counters, which of the day and time apply, and the three keys.
+    auto onChosen = [this, &switcher, saveOptions](QRadioButton* option, int number, bool time, bool day) {
+        connect(option, &QRadioButton::toggled, this, [=, this, &switcher](bool on) {
+            if (!on)
+                return;
+            if (number == 3)
+                switcher.intervalChosen();
+            else
+                switcher.weeklyOrDailyChosen();
+            m_ui->dtpWeekly->setEnabled(time);
+            m_ui->cboWeekly->setEnabled(day);
+            saveOptions(number);
+        });
+    };
+    onChosen(m_ui->Option1, 1, true, true);
+    onChosen(m_ui->Option2, 2, true, false);
+    onChosen(m_ui->Option3, 3, false, false);
+
+    const std::pair<QLineEdit*, QString> boxes[] = {
+        {m_ui->Text1, Key::Text1}, {m_ui->Text2, Key::Text2}, {m_ui->Text3, Key::Text3}};
+    for (const auto& [box, key] : boxes) {
+        connect(box, &QLineEdit::textChanged, this,
+                [&store, key = key](const QString& text) { store.SaveSetting(key, text); });
+        box->installEventFilter(this); // typing replaces the whole text on entry
+    }
+    connect(m_ui->cboWeekly, &QComboBox::currentIndexChanged, this,
+            [this, &store] { store.SaveSetting(Key::Weekly, m_ui->cboWeekly->currentText()); });
+    connect(m_ui->dtpWeekly, &QTimeEdit::timeChanged, this, [&store, &switcher](QTime time) {
+        store.SaveSetting(Key::WeeklyTime, Schedule::timeToText(time));
+        switcher.chosenTimeChanged();
+    });
+    connect(m_ui->Check1, &QCheckBox::toggled, this, [&store](bool on) {
+        store.SaveSetting(Key::Check1, on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+
+    qApp->installEventFilter(new ShortcutPreview(
+        [this](QObject* watched, QKeyEvent* key) { return keyPreview(watched, key); }, this));
+}
+
+bool Form1::keyPreview(QObject* watched, QKeyEvent* key)
+{
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget != this && !isAncestorOf(widget))
+        return false;
+    int shift = 0;
+    if (key->modifiers() & Qt::ShiftModifier)
+        shift |= 1;
+    if (key->modifiers() & Qt::ControlModifier)
+        shift |= 2;
+    if (key->modifiers() & Qt::AltModifier)
+        shift |= 4;
+    return m_parts->switcher.Form_KeyDown(key->key(), shift);
+}
+
+void Form1::connectDesktop()
+{
+    connect(&m_parts->cSysTray1, &cSysTray::MouseUp, this,
+            [this](int button, int) { m_parts->trayMinimise.trayMouseUp(button); });
+    connect(m_ui->PushButton6, &QPushButton::clicked, this, [this] {
+        m_parts->errors.step(locationIn("Form1.PushButton6_Click"), 1,
+                             [&] { Help::show(m_parts->services.dialogs, kAppTitle); });
+    });
+    connect(m_ui->Check8, &QCheckBox::toggled, this, [this](bool on) {
+        m_parts->store.SaveSetting(Key::Minimized, on ? QStringLiteral("On") : QStringLiteral("Off"));
+    });
+    connect(m_ui->Check3, &QCheckBox::toggled, this, [this](bool on) {
+        m_parts->startWithSession.toggled(on, m_parts->lifetime.loading());
+    });
+
+    // The hand over the push buttons, the arrow over the background and the passive areas.
+    setMouseTracking(true);
+    for (QWidget* area : std::initializer_list<QWidget*>{
+             m_ui->PushButton1, m_ui->PushButton2, m_ui->PushButton3, m_ui->PushButton4,
+             m_ui->PushButton5, m_ui->PushButton6, m_ui->PushButton7, m_ui->PushButton8,
+             m_ui->PushButton9, m_ui->PushButton10, m_ui->PushButton15, m_ui->PushButton21,
+             m_ui->Frame1, m_ui->Frame2, m_ui->Frame3, m_ui->Frame4, m_ui->Text2}) {
+        area->setMouseTracking(true);
+        area->installEventFilter(this);
     }
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn &&
-        (watched == ui->Text1 || watched == ui->Text2 || watched == ui->Text3)) {
+        (watched == m_ui->Text1 || watched == m_ui->Text2 || watched == m_ui->Text3)) {
         // Typing into an interval box replaces its whole text.
         QMetaObject::invokeMethod(static_cast<QLineEdit*>(watched), &QLineEdit::selectAll,
                                   Qt::QueuedConnection);
         return false;
     }
-    if (pointerEvent(watched, event))
-        return false;
-    if (watched == ui->ListView1->viewport() || watched == ui->ListView1)
-        return listEvent(ListView1, event);
-    if (watched == ui->ListView5->viewport() || watched == ui->ListView5)
-        return listEvent(ListView5, event);
+    pointerEvent(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 
-bool Form1::listEvent(TreeListControl& list, QEvent* event)
+void Form1::pointerEvent(QObject* watched, QEvent* event)
 {
-    const bool isFileList = &list == &ListView1;
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        // Only a file manager's list of files may be dropped here.
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->mimeData()->hasUrls())
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QStringList paths = droppedPaths(drop->mimeData());
-        if (isFileList)
-            collection.dropOnFileList(paths);
-        else
-            collection.dropOnFolderList(paths);
-        drop->acceptProposedAction();
-        return true;
-    }
-    case QEvent::MouseButtonDblClick:
-        if (isFileList)
-            collection.removeFile();
-        else
-            collection.removeFolder();
-        return true;
-    case QEvent::KeyPress:
-        if (!isFileList && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-            collection.removeFolder();
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonPress:
-        if (isFileList) {
-            auto* press = static_cast<QMouseEvent*>(event);
-            fileListDrag.press();
-            if (const int index = list.itemAt(press->position().toPoint())) {
-                const QString icon = services.programFolder + QStringLiteral("/drag.ico");
-                const QPixmap picture(icon);
-                list.widget()->viewport()->setCursor(picture.isNull() ? QCursor(Qt::ClosedHandCursor)
-                                                                      : QCursor(picture, 0, 0));
-                fileListDrag.itemClick(index);
-            }
-        }
-        return false;
-    case QEvent::MouseMove:
-        if (isFileList)
-            fileListDrag.move(static_cast<QMouseEvent*>(event)->position().toPoint());
-        else if (!busy())
-            set(Pointer::Default);
-        return false;
-    case QEvent::MouseButtonRelease:
-        if (isFileList) {
-            fileListDrag.release();
-            list.widget()->viewport()->setCursor(Qt::ArrowCursor);
-        }
-        return false;
-    default:
-        return false;
-    }
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter)
+        return;
+    WindowPointer& pointer = m_parts->pointer;
+    if (pointer.busy())
+        return; // the hourglass is never overwritten
+    if (qobject_cast<QPushButton*>(watched))
+        pointer.set(Pointer::Custom);
+    else if (watched == this || qobject_cast<QGroupBox*>(watched) || watched == m_ui->Text2)
+        pointer.set(Pointer::Default);
 }
 
-Form1::~Form1() = default;
-
-void Form1::set(int value)
+void Form1::changeEvent(QEvent* event)
 {
-    m_pointer = value;
-    switch (value) {
-    case Pointer::Hourglass:
-        setCursor(Qt::WaitCursor);
-        break;
-    case Pointer::Custom:
-        setCursor(m_handLoaded ? m_handCursor : QCursor(Qt::PointingHandCursor));
-        break;
-    default:
-        unsetCursor();
-        break;
-    }
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        m_parts->trayMinimise.minimised();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    Form_QueryUnload();
+    event->accept();
 }

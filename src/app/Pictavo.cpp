@@ -1,6 +1,7 @@
 #include "app/Pictavo.h"
 
 #include "app/Form1.h"
+#include "core/Services.h"
 #include "platform/System.h"
 #include "platform/WallpaperFactory.h"
 #include "platform/widgets/DesktopShell.h"

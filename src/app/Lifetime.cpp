@@ -1,0 +1,159 @@
+#include "app/Lifetime.h"
+
+#include "collection/Collection.h"
+#include "collection/FolderWalk.h"
+#include "core/ErrorReport.h"
+#include "core/Services.h"
+#include "core/SettingsStore.h"
+#include "desktop/TrayMinimise.h"
+#include "desktop/cSysTray.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/Failure.h"
+#include "platform/FileSystem.h"
+#include "platform/InstanceLock.h"
+#include "platform/ListControl.h"
+#include "switching/Schedule.h"
+#include "switching/Switcher.h"
+
+#include <QCoreApplication>
+
+bool Lifetime::Form_Load()
+{
+    Services& services = m_tools.services;
+    ErrorReport& errors = m_tools.errors;
+    SettingsStore& store = m_tools.store;
+    const QString where = locationIn("Form1.Form_Load");
+    errors.step(where, 1, [&] {
+        const QString skin = services.programFolder + QStringLiteral("/x/o.cjs");
+        if (services.fileSystem.fileReallyExists(skin))
+            m_tools.window.applySkin(skin);
+    });
+    if (!services.instanceLock.acquire())
+        return false; // another copy runs: leave without a word, touching nothing
+    m_loading = true;
+    errors.step(where, 4, [&] {
+        const QString cursor = services.programFolder + QStringLiteral("/HAND-M.CUR");
+        if (m_tools.walk.PathExists(cursor))
+            m_tools.window.useHandPointer(cursor);
+    });
+    errors.step(where, 5, [&] {
+        m_tools.switcher.seed(static_cast<unsigned>(services.clock.secondsSinceMidnight()));
+    });
+    errors.step(where, 6, [&] {
+        if (store.GetSetting(Key::Snapshot).isEmpty())
+            m_tools.collection.SaveSampleList();
+    });
+    errors.step(where, 7, [&] {
+        // The blue T, as in the tray.
+        m_tools.window.showIdentity(QStringLiteral("Pictavo"), m_tools.tray.TrayIcon());
+    });
+    m_tools.pump.now();
+    m_tools.pump.now();
+    errors.step(where, 10, [&] {
+        const QString state = store.GetSetting(Key::StartStopState);
+        if (state == QStringLiteral("Off")) {
+            m_tools.controls.setOnOffCaption(QStringLiteral("Turn On"));
+            m_tools.controls.setStatus(QStringLiteral("Off."));
+            m_tools.switcher.setTimerInterval(0);
+        } else if (state == QStringLiteral("On")) {
+            m_tools.controls.setOnOffCaption(QStringLiteral("Turn Off"));
+            m_tools.switcher.setTimerInterval(1000);
+        }
+    });
+    errors.step(where, 11, [&] {
+        m_tools.tray.setTrayTip(QStringLiteral("Pictavo"));
+        m_tools.tray.setInTray(true);
+    });
+    errors.step(where, 12, [&] {
+        m_tools.window.setStartupOptions(
+            store.GetSetting(Key::WindowsStartup) == QStringLiteral("On"),
+            store.GetSetting(Key::Minimized) == QStringLiteral("On"));
+    });
+    m_startMinimised = m_tools.window.startInTray();
+    errors.step(where, 14, [&] {
+        m_tools.files.addMany(ListText::splitFiles(store.GetSetting(Key::ImageFiles)));
+    });
+    if (m_tools.files.count() > 0)
+        m_tools.playlistPosition = 1;
+    errors.step(where, 17, [&] {
+        m_tools.folders.addMany(ListText::splitFolders(store.GetSetting(Key::Listview5)));
+    });
+    m_tools.collection.CorrelateListviewsWrapper();
+    restoreSchedule();
+    m_loading = false;
+    return true;
+}
+
+void Lifetime::restoreSchedule()
+{
+    ErrorReport& errors = m_tools.errors;
+    SettingsStore& store = m_tools.store;
+    StartupWindow& window = m_tools.window;
+    const QString where = locationIn("Form1.Form_Load");
+    errors.step(where, 19, [&] {
+        const std::optional<int> value = StoredValue::toInt16(store.GetSetting(Key::Check1));
+        if (!value || *value < 0 || *value > 1)
+            throw Failure(QStringLiteral("Invalid property value: \"Check1\" = \"%1\"")
+                              .arg(store.GetSetting(Key::Check1)));
+        window.setRandomOrder(*value == 1);
+    });
+    errors.step(where, 20, [&] {
+        const QString text = store.GetSetting(
+            Key::WeeklyTime, Schedule::timeToText(m_tools.services.clock.now().time()));
+        const std::optional<QTime> time = Schedule::timeFromText(text);
+        if (!time)
+            throw Failure(
+                QStringLiteral("Type mismatch: \"Weekly Time\" = \"%1\" is not a time").arg(text));
+        window.setChosenTime(*time);
+    });
+    errors.step(where, 21, [&] {
+        const QString day = store.GetSetting(Key::Weekly);
+        if (!window.chooseWeekday(day))
+            throw Failure(
+                QStringLiteral("Invalid property value: \"Weekly\" = \"%1\" is not a day").arg(day));
+    });
+    const QString boxes[] = {Key::Text1, Key::Text2, Key::Text3};
+    for (int box = 1; box <= 3; ++box)
+        errors.step(where, 21 + box, [&] { window.setIntervalText(box, store.GetSetting(boxes[box - 1])); });
+    using Mode = SwitchingControls::Mode;
+    const std::pair<Mode, QString> options[] = {
+        {Mode::Weekly, Key::Option1}, {Mode::Daily, Key::Option2}, {Mode::Interval, Key::Option3}};
+    int line = 25;
+    for (const auto& [mode, key] : options) {
+        errors.step(where, line++, [&, mode = mode, key = key] {
+            const std::optional<bool> on = StoredValue::toBool(store.GetSetting(key));
+            if (!on)
+                throw Failure(QStringLiteral("Type mismatch: \"%1\" = \"%2\"").arg(key, store.GetSetting(key)));
+            if (*on)
+                window.chooseMode(mode);
+        });
+    }
+}
+
+void Lifetime::saveLists()
+{
+    const QString where = locationIn("Form1.Form_QueryUnload");
+    m_tools.errors.step(where, 4, [&] {
+        m_tools.store.SaveSetting(Key::ImageFiles, ListText::joinFiles(m_tools.files.texts()));
+    });
+    m_tools.errors.step(where, 8, [&] {
+        m_tools.store.SaveSetting(Key::Listview5, ListText::joinFolders(m_tools.folders.texts()));
+    });
+}
+
+void Lifetime::Form_QueryUnload()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_tools.trayMinimise.closing();
+    saveLists();
+    QCoreApplication::processEvents();
+    m_tools.switcher.setTimerInterval(0);
+    m_tools.tray.setInTray(false);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (m_tools.services.endProgram)
+        m_tools.services.endProgram();
+}
