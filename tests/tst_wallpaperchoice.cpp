@@ -1,22 +1,8 @@
 #include "platform/WallpaperChoice.h"
 
+#include "SessionEnvironment.h"
+
 #include <QtTest>
-
-#include <initializer_list>
-#include <utility>
-
-using Environment = QHash<QString, QString>;
-
-namespace {
-Environment environment(std::initializer_list<std::pair<const char*, const char*>> variables)
-{
-    Environment result;
-    for (const auto& [name, value] : variables)
-        result.insert(QString::fromLatin1(name), QString::fromLatin1(value));
-    return result;
-}
-
-} // namespace
 
 class TestWallpaperChoice : public QObject
 {

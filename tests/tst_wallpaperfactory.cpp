@@ -1,25 +1,10 @@
 #include "FailureOf.h"
+#include "SessionEnvironment.h"
 #include "platform/Failure.h"
 #include "platform/WallpaperFactory.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 
 #include <QtTest>
-
-#include <initializer_list>
-#include <utility>
-
-using Environment = QHash<QString, QString>;
-
-namespace {
-Environment environment(std::initializer_list<std::pair<const char*, const char*>> variables)
-{
-    Environment result;
-    for (const auto& [name, value] : variables)
-        result.insert(QString::fromLatin1(name), QString::fromLatin1(value));
-    return result;
-}
-
-} // namespace
 
 // The Linux backends as the factory builds them for each choice.
 class TestWallpaperFactory : public QObject

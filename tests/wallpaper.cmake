@@ -1,8 +1,8 @@
 # The wallpaper backends. The X11 tests set the wallpaper of a private Xvfb and read it back:
 # the test program starts over through with-xvfb.sh, named in PICTAVO_XVFB_RUN (UnderXvfb.h),
 # which keeps working for the sanitizer twin as the variable reaches both.
-pictavo_test(tst_wallpaperchoice SOURCES tst_wallpaperchoice.cpp LIBS pictavo_platform)
-pictavo_test(tst_wallpaperfactory SOURCES tst_wallpaperfactory.cpp LIBS pictavo_wallpaper)
+pictavo_test(tst_wallpaperchoice SOURCES tst_wallpaperchoice.cpp SessionEnvironment.h LIBS pictavo_platform)
+pictavo_test(tst_wallpaperfactory SOURCES tst_wallpaperfactory.cpp SessionEnvironment.h LIBS pictavo_wallpaper)
 # How pictures are decoded, and what the decoder tells while it works.
 pictavo_test(tst_picturedecoder SOURCES tst_picturedecoder.cpp JpegFixtures.h LIBS pictavo_wallpaper)
 
