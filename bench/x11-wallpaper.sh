@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${RUNS:-40}
 
-tools/deps.sh hyperfine xwallpaper feh
+tools/deps.sh hyperfine xwallpaper feh libjpeg-turbo-progs
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target x11_apply pictavo settingsvalue >/dev/null

@@ -19,8 +19,26 @@ target_compile_definitions(pictavo_common INTERFACE
   QT_STRICT_ITERATORS
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 
-if(PICTAVO_SANITIZE)
+if(PICTAVO_WERROR)
+  target_compile_options(pictavo_common INTERFACE -Werror)
+endif()
+
+# PICTAVO_SANITIZE names the sanitizers; ON, from when it was a switch, still means address.
+string(TOLOWER "${PICTAVO_SANITIZE}" pictavo_sanitizer)
+if(pictavo_sanitizer MATCHES "^(on|yes|true|y|1)$")
+  set(pictavo_sanitizer address)
+elseif(pictavo_sanitizer MATCHES "^(off|no|false|n|0)?$")
+  set(pictavo_sanitizer "")
+endif()
+if(pictavo_sanitizer STREQUAL "address")
   target_compile_options(pictavo_common INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(pictavo_common INTERFACE -fsanitize=address,undefined)
+elseif(pictavo_sanitizer STREQUAL "thread")
+  # Only our own code is instrumented: Qt, libjpeg and libxcb are not. What they read and write
+  # of memory our threads share is announced where it is handed over (ThreadSanitizer.h).
+  target_compile_options(pictavo_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(pictavo_common INTERFACE -fsanitize=thread)
+elseif(pictavo_sanitizer)
+  message(FATAL_ERROR "PICTAVO_SANITIZE is \"${PICTAVO_SANITIZE}\": address, thread or empty")
 endif()

@@ -3,11 +3,11 @@
 # private session bus (PrivateBus.h), and recording stand-ins or a headless sway for the
 # programs. The hostile picture names of HostilePaths.h run through every one.
 pkg_check_modules(PICTAVO_GIO_TEST REQUIRED IMPORTED_TARGET gio-2.0)
-pictavo_test(tst_gsettingswallpaper SOURCES tst_gsettingswallpaper.cpp HostilePaths.h
-  LIBS pictavo_wallpaper PkgConfig::PICTAVO_GIO_TEST)
-pictavo_test(tst_xfconfwallpaper SOURCES tst_xfconfwallpaper.cpp HostilePaths.h PrivateBus.h
-  LIBS pictavo_wallpaper)
-pictavo_test(tst_plasmawallpaper SOURCES tst_plasmawallpaper.cpp HostilePaths.h PrivateBus.h
-  LIBS pictavo_wallpaper)
-pictavo_test(tst_commandwallpaper SOURCES tst_commandwallpaper.cpp HostilePaths.h
+pictavo_test(tst_gsettingswallpaper LABEL desktop SOURCES tst_gsettingswallpaper.cpp
+  HostilePaths.h LIBS pictavo_wallpaper PkgConfig::PICTAVO_GIO_TEST)
+pictavo_test(tst_xfconfwallpaper LABEL dbus SOURCES tst_xfconfwallpaper.cpp HostilePaths.h
+  PrivateBus.h LIBS pictavo_wallpaper)
+pictavo_test(tst_plasmawallpaper LABEL dbus SOURCES tst_plasmawallpaper.cpp HostilePaths.h
+  PrivateBus.h LIBS pictavo_wallpaper)
+pictavo_test(tst_commandwallpaper LABEL desktop SOURCES tst_commandwallpaper.cpp HostilePaths.h
   LIBS pictavo_wallpaper)

@@ -3,8 +3,10 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <QtTest>
+#include <random>
 
 namespace {
 
@@ -145,6 +147,62 @@ private Q_SLOTS:
         const QImage picture = decodePicture(path, fit, &watcher);
         QVERIFY(!picture.isNull());
         QCOMPARE(watcher.reports().size(), 0);
+    }
+
+    // The drawing thread stretches a band of the wallpaper as soon as rowsNeeded() rows of the
+    // picture are decoded, while the rows below are still being written: the bilinear fetch
+    // must read none of them. Here they are garbage, and every band has to come out as from
+    // the whole picture.
+    void stretchingABandReadsOnlyTheRowsItNeeds_data()
+    {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<int>("bandRows");
+        QTest::newRow("4/8 of a photo on a screen") << QSize(1600, 1000) << QSize(1280, 800) << 51;
+        QTest::newRow("twice the size") << QSize(2560, 1600) << QSize(1280, 800) << 51;
+        QTest::newRow("odd sizes") << QSize(1601, 997) << QSize(1279, 803) << 7;
+        QTest::newRow("enlarged") << QSize(1000, 700) << QSize(1280, 800) << 51;
+        QTest::newRow("narrow monitor") << QSize(700, 1000) << QSize(380, 800) << 172;
+        QTest::newRow("low monitor") << QSize(1600, 550) << QSize(1280, 300) << 51;
+        QTest::newRow("a row at a time") << QSize(1600, 1000) << QSize(1280, 800) << 1;
+    }
+    void stretchingABandReadsOnlyTheRowsItNeeds()
+    {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(int, bandRows);
+        QVERIFY(stretchesByRows(from, to));
+        QImage picture(from, QImage::Format_RGB32);
+        std::mt19937 random(7);
+        for (int y = 0; y < from.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < from.width(); ++x)
+                line[x] = 0xFF000000u | (random() & 0xFFFFFFu);
+        }
+        const QImage whole = stretchPicture(picture, to, QImage::Format_RGB32);
+
+        // From the bottom band up, so that the rows not yet there only ever grow in number.
+        QImage partial = picture.copy();
+        int garbageFrom = from.height();
+        QImage band(to.width(), bandRows, QImage::Format_RGB32);
+        for (int top = (to.height() - 1) / bandRows * bandRows; top >= 0; top -= bandRows) {
+            const int rows = std::min(bandRows, to.height() - top);
+            const int needed = rowsNeeded(from, to, top + rows);
+            QVERIFY(needed <= garbageFrom);
+            for (; garbageFrom > needed; --garbageFrom)
+                std::memset(partial.scanLine(garbageFrom - 1), 0xA5, size_t(partial.bytesPerLine()));
+            QImage part(band.bits(), band.width(), rows, band.bytesPerLine(), QImage::Format_RGB32);
+            stretchRows(partial, to, top, part);
+            for (int y = 0; y < rows; ++y) {
+                if (std::memcmp(part.constScanLine(y), whole.constScanLine(top + y),
+                                size_t(to.width()) * 4) != 0) {
+                    QFAIL(qPrintable(QStringLiteral("row %1 of the stretched picture read rows "
+                                                    "of the picture from %2 on")
+                                         .arg(top + y)
+                                         .arg(needed)));
+                }
+            }
+        }
     }
 
     void aFailureHalfwayLetsTheWatcherGoFirst()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the suite twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs both in one CTest run, whose summary is the last line.
+# Installs what the tests need, builds the suite three times (plain; with AddressSanitizer and
+# UndefinedBehaviorSanitizer; and the tests that run threads with ThreadSanitizer), every build
+# with warnings as errors, and runs them all in one CTest run, whose summary is the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -8,11 +9,17 @@ jobs=$(nproc)
 # Quiet unless it fails, so the CTest summary stays the last thing printed.
 quiet() { local log; log=$(mktemp); "$@" >"$log" 2>&1 || { cat "$log"; return 1; }; rm -f "$log"; }
 
-quiet cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTAVO_SANITIZE=ON
+quiet cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPICTAVO_WERROR=ON \
+  -DPICTAVO_SANITIZE=address
 quiet cmake --build build-sanitize -j "$jobs"
 
-quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin"
+# Only the threaded tests and what they link.
+quiet cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON \
+  -DPICTAVO_SANITIZE=thread
+quiet cmake --build build-tsan -j "$jobs" --target pictavo_threaded_tests
+
+quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON \
+  -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin" -DPICTAVO_TSAN_BIN="$PWD/build-tsan/bin"
 quiet cmake --build build -j "$jobs"
 
 cd build

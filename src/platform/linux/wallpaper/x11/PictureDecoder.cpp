@@ -1,6 +1,7 @@
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 
 #include "platform/Failure.h"
+#include "platform/linux/wallpaper/x11/ThreadSanitizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,11 +115,16 @@ QImage imageInLargePages(const QSize& size, QImage::Format format)
     const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(size.width()) * bitsPerPixel + 31) / 32 * 4;
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+    // Zeroed memory of its own rather than a QImage's (not fill(0), which makes pixels of
+    // Format_RGB32 opaque); freed here too, where ThreadSanitizer sees it, as it does not see
+    // what Qt frees (tests/tsan.supp).
     const auto ordinary = [&] {
-        QImage image(size, format);
-        if (!image.isNull()) // not fill(0), which makes pixels of Format_RGB32 opaque
-            std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
-        return image;
+        void* memory = bytes > 0 ? std::calloc(bytes, 1) : nullptr;
+        if (!memory)
+            return QImage();
+        return QImage(
+            static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
+            [](void* pixels) { std::free(pixels); }, memory);
     };
     if (bytes < kLargePage)
         return ordinary();
@@ -147,6 +153,9 @@ QImage imageInLargePages(const QSize& size, QImage::Format format)
         static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine, format,
         [](void* info) {
             const auto* mapping = static_cast<Mapping*>(info);
+            // Unmapping is the last write to the pixels; ThreadSanitizer, which sees freeing
+            // memory from the heap as one, is told (a thread still reading them races with it).
+            tsanWritten(mapping->memory, mapping->length);
             munmap(mapping->memory, mapping->length);
             delete mapping;
         },
@@ -171,6 +180,15 @@ public:
     }
     bool reported() const { return m_rows > 0; }
 
+    // The decoding is done and `picture` is what came of it: the rows of it not handed on yet
+    // are final too, and are handed on with the picture itself.
+    void decoded(const QImage& picture) const
+    {
+        const int from = picture.constBits() == m_bits ? m_rows : 0;
+        tsanWritten(picture.constBits() + from * picture.bytesPerLine(),
+                    size_t(picture.height() - from) * size_t(picture.bytesPerLine()));
+    }
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
@@ -179,6 +197,18 @@ protected:
     }
 
 private:
+    // Here rows are handed over to the watcher, which reads them on a thread of its own while
+    // the rows below are still being written. That is right only as long as
+    //  - Qt's JPEG plugin decodes into the very image it is given (QImageReader::read into a
+    //    prepared image of the size and format it decodes to), writing each row once, top to
+    //    bottom, and never frees or replaces that image while decoding; and
+    //  - whatever the watcher reads of a picture stays inside the rows handed over: for the
+    //    bilinear stretch, the rows rowsNeeded() counts (stretchRows).
+    // Neither libjpeg's writes nor the painter's reads are seen by ThreadSanitizer, so the rows
+    // are announced as written here, when handed over, and as read where they are stretched:
+    // a row read before it was handed over, or after the image was freed, is reported as a
+    // data race. tst_picturedecoder checks that reported rows do not change afterwards and
+    // that the bilinear stretch reads no row past those rowsNeeded() counts.
     void count()
     {
         // The plugin may have put an image of its own in place of the one prepared.
@@ -189,8 +219,10 @@ private:
         while (m_rows < m_image->height() &&
                qAlpha(*reinterpret_cast<const QRgb*>(m_bits + m_rows * bytesPerLine)) == 0xFF)
             ++m_rows;
-        if (m_rows > before)
+        if (m_rows > before) {
+            tsanWritten(m_bits + before * bytesPerLine, size_t((m_rows - before) * bytesPerLine));
             m_watcher->rowsReady(m_bits, bytesPerLine, m_image->size(), m_rows);
+        }
     }
 
     const QImage* m_image = nullptr;
@@ -315,7 +347,9 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
     const QSize shown = turned ? target.transposed() : target;
     if (!jpeg && image.size() != shown)
         image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return opaque(std::move(image));
+    QImage picture = opaque(std::move(image));
+    file.decoded(picture);
+    return picture;
 }
 
 bool stretchesByRows(const QSize& from, const QSize& to)
@@ -335,6 +369,13 @@ int rowsNeeded(const QSize& from, const QSize& to, int bottom)
 
 void stretchRows(const QImage& picture, const QSize& size, int top, QImage& into)
 {
+    // The rows the bilinear fetch reads for these rows of the stretched picture (above the
+    // first, one row more for the fixed-point steps), for ThreadSanitizer: the drawing thread
+    // reads them while the rows below are decoded (WatchedFile::count).
+    const int first = std::max(0, rowsNeeded(picture.size(), size, top) - 4);
+    const int end = rowsNeeded(picture.size(), size, top + into.height());
+    tsanRead(picture.constScanLine(first), size_t(end - first) * size_t(picture.bytesPerLine()));
+
     QPainter painter(&into);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -344,6 +385,8 @@ void stretchRows(const QImage& picture, const QSize& size, int top, QImage& into
 
 QImage stretchPicture(const QImage& picture, const QSize& size, QImage::Format format)
 {
+    if (picture.size() == size || !stretchesByRows(picture.size(), size))
+        tsanRead(picture.constBits(), size_t(picture.sizeInBytes()));
     if (picture.size() == size)
         return picture.convertToFormat(format);
     if (!stretchesByRows(picture.size(), size)) {

@@ -108,6 +108,8 @@ QImage XcbWallpaperDrawing::waitForRows(int rows)
     if (!m_whole.isNull())
         return m_whole;
     // A view: the rows further down are still being written, and are never read from here.
+    // What that rests on is said where the decoder hands rows over (WatchedFile::count in
+    // PictureDecoder.cpp); stretchRows tells ThreadSanitizer which rows it reads.
     return QImage(m_bits, m_size.width(), m_size.height(), m_bytesPerLine, QImage::Format_RGB32);
 }
 
