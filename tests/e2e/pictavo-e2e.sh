@@ -2,6 +2,10 @@
 # End-to-end: the real pictavo in a real X server (run under with-xvfb.sh), with openbox as
 # window manager, driven by xdotool, judged by the settings file and the root window.
 #   pictavo-e2e.sh CASE     (PICTAVO_TEST_BIN names the folder holding pictavo)
+# Every program the script starts it ends by the process id it recorded when starting it, and
+# it waits for states (a window mapped, a process gone, a value stored, a colour drawn), each
+# within a bound and failing with what did not come; the few pauses that stay are about time
+# itself and say so.
 set -uo pipefail
 
 case_name=${1:?case}
@@ -10,69 +14,182 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pictavo-e2e.XXXXXX")
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 ini=$XDG_CONFIG_HOME/Trelvane.ini
+app= # the pictavo under test, and its main window
+win=
+
+# The programs this script started, in the order it started them.
 pids=()
+started() { pids+=("$1"); }
+exited() { ! kill -0 "$1" 2>/dev/null; }
+# Whether PID is still a child of this script, not yet reaped: once reaped, the number may by
+# now be someone else's, and is left alone.
+ours() {
+  local stat ppid
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat=${stat##*) } # what follows the command name, which may hold anything
+  read -r _ ppid _ <<<"$stat"
+  [[ $ppid == "$$" ]]
+}
+# Every program this script started and that is still running is asked to end (SIGTERM), all
+# at once, then reaped; one still there after 10 s is killed.
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  pkill -KILL -f "^$bin/pictavo" 2>/dev/null
+  local pid
+  for pid in "${pids[@]}"; do ours "$pid" && kill -TERM "$pid" 2>/dev/null; done
+  for pid in "${pids[@]}"; do
+    if ours "$pid"; then poll 10 exited "$pid" || kill -KILL "$pid" 2>/dev/null; fi
+    wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL [$case_name]: $*" >&2; [[ -f $ini ]] && { echo "--- settings:" >&2; head -c 2000 "$ini" >&2; }; exit 1; }
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  [[ -f $ini ]] && { echo "--- settings:" >&2; head -c 2000 "$ini" >&2; echo >&2; }
+  [[ -s $work/pictavo.log ]] && { echo "--- pictavo's output:" >&2; tail -n 40 "$work/pictavo.log" >&2; }
+  exit 1
+}
 note() { echo "[$case_name] $*"; }
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds.
-wait_for() {
-  local limit=$1; shift
-  local end=$((SECONDS + limit))
+# Microseconds on the wall clock, as now_us.
+clock() { now_us=${EPOCHREALTIME/[.,]/}; now_us=$((10#$now_us)); }
+# poll SECONDS COMMAND...: runs COMMAND every 0.05 s until it succeeds (0) or SECONDS have
+# passed (1).
+poll() {
+  clock
+  local end=$((now_us + $1 * 1000000)); shift
   until "$@" >/dev/null 2>&1; do
-    ((SECONDS >= end)) && return 1
-    sleep 0.1
+    clock
+    ((now_us < end)) || return 1
+    sleep 0.05
   done
 }
+# wait_for SECONDS WHAT COMMAND...: polls COMMAND until it succeeds; when it has not within
+# SECONDS, the case fails naming WHAT, the state that did not come.
+wait_for() {
+  local limit=$1 what=$2; shift 2
+  poll "$limit" "$@" || fail "waited $limit s for $what"
+}
 
+# A session bus of the run's own: without one, the toolkit's D-Bus library would autolaunch a
+# bus (dbus-launch and a daemon) that the script did not start and could not end; with the
+# caller's, the program would talk to the caller's desktop. It starts beside the window
+# manager; it prints its address once it takes connections, which start_pictavo waits for.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+dbus-daemon --session --nofork --nosyslog --address="$DBUS_SESSION_BUS_ADDRESS" --print-address=3 \
+  3>"$work/bus" >/dev/null 2>&1 &
+started $!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 start_wm() {
-  openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-  wait_for 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || fail "openbox did not start"
+  openbox --sm-disable >/dev/null 2>&1 &
+  started $!
+  wait_for 10 "openbox to manage the screen" wm_running
+}
+# Whether a tray manager owns the system tray selection, the one a tray icon looks for.
+tray_running() {
+  python3 -c 'import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+d = x.XOpenDisplay(None)
+sys.exit(0 if d and x.XGetSelectionOwner(d, x.XInternAtom(d, b"_NET_SYSTEM_TRAY_S0", 0)) else 1)'
 }
 start_tray() {
   trayer --edge top --align right --widthtype pixel --width 200 --height 24 --transparent false \
-    >/dev/null 2>&1 & pids+=($!)
-  wait_for 10 xdotool search --classname trayer || fail "trayer did not start"
+    >/dev/null 2>&1 &
+  started $!
+  wait_for 10 "trayer to take the system tray selection" tray_running
 }
-# The main window, and the tray icon's own small window, both of class pictavo.
+# The main window, framed by openbox, and the tray icon's own small window, embedded in the
+# tray, both of class pictavo; the tray's balloon and tool tips, also of class pictavo, sit
+# straight on the root window and are neither.
 windows_by_size() { # COMPARE: "big" or "small"
+  local id width parent
   for id in $(xdotool search --onlyvisible --classname '^pictavo$' 2>/dev/null); do
-    width=$(xwininfo -id "$id" 2>/dev/null | awk '/Width:/ {print $2}')
-    if [[ $1 == big && ${width:-0} -gt 100 ]] || [[ $1 == small && ${width:-999} -le 64 ]]; then echo "$id"; fi
+    read -r width parent <<<"$(xwininfo -tree -stats -id "$id" 2>/dev/null |
+      awk '/Width:/ {w = $2} /Parent window id:/ {p = /\(the root window\)/ ? "root" : "held"}
+           END {print w + 0, p}')"
+    [[ $parent == held ]] || continue
+    if [[ $1 == big && $width -gt 100 ]] || [[ $1 == small && $width -gt 0 && $width -le 64 ]]; then echo "$id"; fi
   done
 }
-visible_window() { windows_by_size big | head -n 1 | grep .; }
+# The big window that belongs to the pictavo under test (_NET_WM_PID, which the toolkit sets).
+main_window() {
+  local id
+  for id in $(windows_by_size big); do
+    [[ $(xdotool getwindowpid "$id" 2>/dev/null) == "$app" ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
 tray_icon() { windows_by_size small | head -n 1 | grep .; }
+last_click_us=0
 click_tray_icon() {
-  local icon; icon=$(tray_icon) || fail "no tray icon"
+  wait_for 10 "the tray icon to show in the tray" tray_icon
+  local icon pause_us; icon=$(tray_icon) || fail "the tray icon went away"
+  # A pause about time itself: a second press on the same spot within the toolkit's double-click
+  # interval (400 ms) is delivered as a double click, which the icon does not take for a click.
+  # Half a second from the return of the last click's xdotool (which has the server take the
+  # click before it exits) to the start of this one is enough.
+  clock
+  pause_us=$((last_click_us + 500000 - now_us))
+  ((pause_us <= 0)) || sleep "$(printf '0.%06d' "$pause_us")"
   origin "$icon"; xdotool mousemove $((X + 8)) $((Y + 8)) click 1
+  clock; last_click_us=$now_us
 }
 start_pictavo() {
-  "$bin/pictavo" >"$work/pictavo.log" 2>&1 & app=$!; pids+=($app)
-  wait_for 30 visible_window || { cat "$work/pictavo.log" >&2; fail "no window titled Pictavo"; }
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
+  app=$!; started "$app"
+  wait_for 30 "the program's window (class pictavo, over 100 px wide) to show" main_window
+  win=$(main_window) || fail "the window went away"
 }
-ended() { ! kill -0 "$app" 2>/dev/null; }
+ended() { exited "$app"; }
+# end_wait SECONDS WHAT: waits for the pictavo under test to end by itself and reaps it.
+end_wait() {
+  wait_for "$1" "$2" ended
+  wait "$app" 2>/dev/null
+}
 # A stored value as the program reads it, and a value stored the way the program stores it.
 setting() { "$bin/settingsvalue" "$ini" "$1"; }
 store() { "$bin/settingsvalue" "$ini" "$1" "$2" || fail "could not store $1"; }
-key_chord() { xdotool windowactivate --sync "$(visible_window)" >/dev/null 2>&1; xdotool key --clearmodifiers "$1"; }
+key_chord() { xdotool windowactivate --sync "$win" >/dev/null 2>&1; xdotool key --clearmodifiers "$1"; }
+# The colour of the screen's pixel at X Y, as R G B numbers (0 0 0 when it cannot be read).
+pixel() {
+  local hex
+  hex=$(import -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1)
+  hex=${hex#\#}
+  if [[ ${#hex} == 6 ]]; then echo $((16#${hex:0:2})) $((16#${hex:2:2})) $((16#${hex:4:2})); else echo 0 0 0; fi
+}
 # The root window's colour near the bottom-left corner, as the strongest channel: R, G or B
 # (JPEG pictures don't keep their colours exact).
 root_colour() {
-  import -window root -depth 8 -crop 1x1+20+780 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -n 1 |
-    python3 -c 'import sys; c = sys.stdin.read().strip()[1:]
-v = [int(c[i:i + 2], 16) for i in (0, 2, 4)] if len(c) == 6 else [0, 0, 0]
-print("RGB"[v.index(max(v))] if max(v) > 160 and sorted(v)[1] < 90 else "-")'
+  local r g b max min
+  read -r r g b <<<"$(pixel 20 780)"
+  max=$((r > g ? (r > b ? r : b) : (g > b ? g : b))) min=$((r < g ? (r < b ? r : b) : (g < b ? g : b)))
+  if ((max > 160 && r + g + b - max - min < 90)); then
+    if ((r == max)); then echo R; elif ((g == max)); then echo G; else echo B; fi
+  else
+    echo -
+  fi
+}
+# Whether the pixel at X Y is a selection highlight: saturated, where a list's rows are
+# otherwise white or grey and its text black.
+highlighted() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2")"
+  (((r > g ? (r > b ? r : b) : (g > b ? g : b)) - (r < g ? (r < b ? r : b) : (g < b ? g : b)) > 60))
 }
 # Where a window's client area starts on the screen (xwininfo, which counts no frame).
 origin() { eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $NF} /Absolute upper-left Y/ {print "Y=" $NF}')"; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+unviewable() { ! viewable "$1"; }
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | grep -o 'window state: [A-Za-z]*' | awk '{print $3}'; }
+iconic() { [[ $(wm_state "$1") == Iconic ]]; }
+withdrawn() { local state; state=$(wm_state "$1"); [[ -z $state || $state == Withdrawn ]]; }
+stored_line() { grep -q "$1" "$ini"; }
 
 picture() { convert -size 64x48 "xc:$2" "$1"; }
 
@@ -80,21 +197,23 @@ case $case_name in
 first-start)
   start_wm
   start_pictavo
-  wait_for 10 test -s "$ini" || fail "nothing stored on a first start"
+  wait_for 10 "the first start to store settings" test -s "$ini"
   [[ -n $(setting Snapshot) ]] || fail "the sample list was not stored"
   [[ $(setting Option3) == True && $(setting Text2) == 30 ]] || fail "schedule defaults not restored"
-  before=$(stat -c %Y.%s "$ini")
-  sleep 1
-  "$bin/pictavo" >/dev/null 2>&1 & second=$!
-  wait_for 10 bash -c "! kill -0 $second" || fail "a second copy kept running"
-  wait "$second"; [[ $? == 0 ]] || fail "the second copy failed"
-  [[ $(stat -c %Y.%s "$ini") == "$before" ]] || fail "the second copy wrote settings"
+  # Any write gives the file a new inode (the program replaces it whole) or a new modification
+  # time to the nanosecond, so there is no need to let the clock's second turn first.
+  before=$(stat -c '%i %y %s' "$ini")
+  "$bin/pictavo" >"$work/second.log" 2>&1 &
+  second=$!; started "$second"
+  wait_for 10 "the second copy to end by itself" exited "$second"
+  wait "$second"; [[ $? == 0 ]] || fail "the second copy failed: $(cat "$work/second.log")"
+  [[ $(stat -c '%i %y %s' "$ini") == "$before" ]] || fail "the second copy wrote settings"
   [[ $(windows_by_size big | wc -l) == 1 ]] || fail "two windows"
   # The button says "Turn Off": Ctrl+Shift+T turns switching off.
   key_chord ctrl+shift+t
-  wait_for 5 bash -c "grep -q '^StartStopState=Off' '$ini'" || fail "Ctrl+Shift+T did not turn switching off"
-  wmctrl -c Pictavo
-  wait_for 10 ended || fail "closing did not end the program"
+  wait_for 10 "Ctrl+Shift+T to store switching off (StartStopState=Off)" stored_line '^StartStopState=Off'
+  wmctrl -i -c "$win"
+  end_wait 10 "the program to end once its window was closed"
   [[ -z $(setting 'Image Files') && -z $(setting Listview5) ]] || fail "lists not stored empty"
   "$bin/settingsvalue" "$ini" 'Image Files' >/dev/null || fail "Image Files not written at close"
   ;;
@@ -107,19 +226,28 @@ stored-state)
   store Text2 0; store Text3 2; store Check1 0; store StartStopState Off; store Snapshot x
   start_wm
   start_pictavo
-  sleep 3
-  [[ $(root_colour) == - ]] || fail "switched while off"
+  # Nothing to wait for here but time: stored off, with a 2-second interval, a program that
+  # switched anyway would do so on the second tick of its one-second timer, about 2 s after
+  # loading, which it does before showing the window. So the root window is watched for 3 s,
+  # the last look at the end.
+  clock; end=$((now_us + 3000000))
+  while :; do
+    [[ $(root_colour) == - ]] || fail "switched while off"
+    clock; ((now_us < end)) || break
+    sleep 0.2
+  done
   key_chord ctrl+shift+t
+  # Each picture stays 2 s; a look every 0.2 s or so sees them all, in turn.
   seen=()
-  end=$((SECONDS + 20))
-  while ((${#seen[@]} < 4 && SECONDS < end)); do
+  clock; end=$((now_us + 30000000))
+  while clock; ((${#seen[@]} < 4 && now_us < end)); do
     c=$(root_colour)
     if [[ $c != - && ${seen[-1]:-} != "$c" ]]; then seen+=("$c"); fi
     sleep 0.2
   done
   note "root colours in turn: ${seen[*]}"
   # The two files, then the folder's picture, then round again.
-  [[ "${seen[*]}" == "R B G R" ]] || fail "wrong order: ${seen[*]}"
+  [[ "${seen[*]}" == "R B G R" ]] || fail "wrong order within 30 s: ${seen[*]}"
   ;;
 
 close-by-wm | close-by-sigterm | close-by-sigint | close-by-sighup)
@@ -132,18 +260,19 @@ close-by-wm | close-by-sigterm | close-by-sigint | close-by-sighup)
   # Take the lists out of the file behind the program's back: only the close can put them back.
   sed -i '/^Image%20Files=/d;/^Listview5=/d' "$ini"
   case $case_name in
-  close-by-wm) wmctrl -c Pictavo ;;
+  close-by-wm) wmctrl -i -c "$win" ;;
   close-by-sigterm) kill -TERM "$app" ;;
   close-by-sigint) kill -INT "$app" ;;
   close-by-sighup) kill -HUP "$app" ;;
   esac
-  wait_for 10 ended || fail "the program did not end"
+  end_wait 10 "the program to end"
   [[ $(setting 'Image Files') == "$stored_files" ]] || fail "file list not stored exactly: $(setting 'Image Files')"
   [[ $(setting Listview5) == "$stored_folders" ]] || fail "folder list not stored exactly"
   # And they come back.
   start_pictavo
   sed -i '/^Image%20Files=/d;/^Listview5=/d' "$ini"
-  kill -TERM "$app"; wait_for 10 ended || fail "the second run did not end"
+  kill -TERM "$app"
+  end_wait 10 "the second run to end"
   [[ $(setting 'Image Files') == "$stored_files" && $(setting Listview5) == "$stored_folders" ]] ||
     fail "lists lost across a restart"
   [[ ! -e $XDG_RUNTIME_DIR/pictavo.lock ]] || fail "the instance lock outlived the program"
@@ -153,46 +282,44 @@ minimise-to-tray)
   start_wm
   start_tray
   start_pictavo
-  w=$(visible_window)
-  xdotool windowminimize "$w"
-  wait_for 10 bash -c "! xwininfo -id $w | grep -q IsViewable" || fail "still visible after minimising"
-  sleep 1
-  [[ $(wm_state "$w") != Iconic ]] || fail "went to the taskbar, not the tray"
+  xdotool windowminimize "$win"
+  wait_for 10 "the window to leave the screen when minimised" unviewable "$win"
+  # openbox unmaps the window and marks it Iconic; the program then withdraws it into the tray,
+  # and openbox takes the mark away. Still Iconic, it went to the taskbar.
+  wait_for 10 "the window to go to the tray, not the taskbar (WM_STATE still Iconic)" withdrawn "$win"
   # The icon sits in trayer; a left click on it brings the window back.
   click_tray_icon
-  wait_for 10 visible_window || fail "a left click on the tray icon did not restore the window"
+  wait_for 10 "a left click on the tray icon to restore the window" viewable "$win"
   # The second minimise of a run goes to the taskbar.
-  w=$(visible_window)
-  xdotool windowminimize "$w"
-  wait_for 10 bash -c "[[ \$(xprop -id $w WM_STATE | grep -o 'Iconic') == Iconic ]]" || fail "the second minimise did not iconify"
-  sleep 1 # the program hears of the new state a moment after the window manager set it
+  xdotool windowminimize "$win"
+  wait_for 10 "the second minimise to iconify the window" iconic "$win"
+  # No pause for the program to hear of the Iconic mark: the X server sends it the property
+  # change before the button press on its icon, and the program handles them in that order.
   click_tray_icon
-  wait_for 10 bash -c "xwininfo -id $w | grep -q IsViewable" || fail "the tray icon did not restore the iconified window"
+  wait_for 10 "the tray icon to restore the iconified window" viewable "$win"
   ;;
 
 minimise-without-tray)
   start_wm
   start_pictavo
-  w=$(visible_window)
-  xdotool windowminimize "$w"
-  wait_for 10 bash -c "xprop -id $w WM_STATE | grep -q Iconic" || fail "not on the taskbar"
-  xdotool windowactivate --sync "$w" >/dev/null 2>&1 || wmctrl -i -a "$w"
-  wait_for 10 visible_window || fail "the window could not be brought back"
+  xdotool windowminimize "$win"
+  wait_for 10 "the window to be iconified onto the taskbar" iconic "$win"
+  xdotool windowactivate --sync "$win" >/dev/null 2>&1 || wmctrl -i -a "$win"
+  wait_for 10 "the window to be brought back" viewable "$win"
   ;;
 
 autostart)
   start_wm
   start_pictavo
-  w=$(visible_window)
-  origin "$w"
+  origin "$win"
   # "Load this software on Windows startup" sits at (16, 20) in the frame at (8, 344).
   xdotool mousemove $((X + 8 + 16 + 8)) $((Y + 344 + 20 + 9)) click 1
   entry=$XDG_CONFIG_HOME/autostart/pictavo.desktop
-  wait_for 10 test -f "$entry" || fail "no autostart entry"
+  wait_for 10 "the autostart entry to be written" test -f "$entry"
   grep -qx "Exec=\"$bin/pictavo\"" "$entry" || fail "Exec line: $(grep Exec "$entry")"
   [[ $(setting 'Windows Startup') == On ]] || fail "setting not On"
   xdotool mousemove $((X + 8 + 16 + 8)) $((Y + 344 + 20 + 9)) click 1
-  wait_for 10 bash -c "! test -e '$entry'" || fail "entry not removed"
+  wait_for 10 "the autostart entry to be removed" test ! -e "$entry"
   [[ $(setting 'Windows Startup') == Off && $(setting Minimized || echo Off) == Off ]] || fail "settings not Off"
   ;;
 
@@ -201,15 +328,25 @@ drag-reorder)
   store Snapshot x
   start_wm
   start_pictavo
-  w=$(visible_window)
-  origin "$w"
+  origin "$win"
   # Press on the file list's first row (the list starts at y 72, under a header of about 20)
   # and move down in small steps over about two more rows.
-  xdotool mousemove $((X + 60)) $((Y + 72 + 22)) mousedown 1
-  for dy in 4 8 12 16 20 24 28; do sleep 0.1; xdotool mousemove $((X + 60)) $((Y + 72 + 22 + dy)); done
-  sleep 0.2; xdotool mouseup 1
-  sleep 0.3
-  kill -TERM "$app"; wait_for 10 ended || fail "did not end"
+  # The carried item is the selected one, and it walks to the row under the pointer, so the
+  # row at the pointer's height, looked at right of the short names, shows the highlight once
+  # the program has taken each step. Waiting for that keeps the steps apart: the toolkit merges
+  # pointer moves it finds queued together, and a merged move could skip a row.
+  x=$((X + 60)) y=$((Y + 72 + 22)) look=$((X + 300))
+  xdotool mousemove "$x" "$y" mousedown 1
+  wait_for 10 "the press to pick up the first row (drawn selected)" highlighted "$look" "$y"
+  for dy in 4 8 12 16 20 24 28; do
+    xdotool mousemove "$x" $((y + dy))
+    wait_for 10 "the carried row to follow the pointer ${dy} px down (drawn selected there)" highlighted "$look" $((y + dy))
+  done
+  # The order is final once the last row is reached: any move still queued lies in that row,
+  # and the release moves nothing. So no pause before the release, nor before the end.
+  xdotool mouseup 1
+  kill -TERM "$app"
+  end_wait 10 "the program to end"
   order=$(setting 'Image Files')
   note "after the drag: $order"
   # The carried item walked down one place per row passed; the others kept their order.
@@ -226,11 +363,13 @@ many-files)
   start_wm
   start_pictavo
   sed -i '/^Image%20Files=/d' "$ini"
-  kill -TERM "$app"; wait_for 60 ended || fail "did not end"
+  kill -TERM "$app"
+  end_wait 60 "the program to end"
   [[ $(setting 'Image Files') == "$expected" ]] || fail "40,000 files not stored whole"
   start_pictavo
   sed -i '/^Image%20Files=/d' "$ini"
-  wmctrl -c Pictavo; wait_for 60 ended || fail "did not end the second time"
+  wmctrl -i -c "$win"
+  end_wait 60 "the program to end the second time"
   [[ $(setting 'Image Files') == "$expected" ]] || fail "40,000 files lost across a restart"
   note "$(setting 'Image Files' | grep -o '||MySeparator||' | wc -l) separators kept"
   ;;
