@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the suite twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs both in one CTest run, whose summary is the last line.
+# UndefinedBehaviorSanitizer), runs the code checks (tools/lint.sh: clang-format and clang-tidy)
+# and runs both builds' tests in one CTest run, whose summary is the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -14,6 +15,7 @@ quiet cmake --build build-sanitize -j "$jobs"
 quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin"
 quiet cmake --build build -j "$jobs"
+quiet tools/lint.sh build
 
 cd build
 exec ctest --output-on-failure -j "$jobs"
