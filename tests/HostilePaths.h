@@ -43,7 +43,7 @@ inline void addHostilePictureNames()
 // Creates a small picture file called `name` in `folder`; returns its absolute path.
 inline QString makePicture(const QString& folder, const QString& name)
 {
-    const QString path = QDir(folder).filePath(name);
+    QString path = QDir(folder).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write("not really a JPEG") < 0)
         qFatal("cannot create the picture %s", qPrintable(path));

@@ -38,7 +38,7 @@ class TestGSettingsWallpaper : public QObject
                                           nullptr, nullptr, nullptr);
         if (!value)
             return QStringLiteral("(not a string)");
-        const QString text = QString::fromUtf8(g_variant_get_string(value, nullptr));
+        QString text = QString::fromUtf8(g_variant_get_string(value, nullptr));
         g_variant_unref(value);
         return text;
     }
@@ -46,7 +46,7 @@ class TestGSettingsWallpaper : public QObject
     static QString pathOfUri(const QString& uri)
     {
         gchar* path = g_filename_from_uri(uri.toUtf8().constData(), nullptr, nullptr);
-        const QString result = path ? QString::fromUtf8(path) : QStringLiteral("(not a file URI)");
+        QString result = path ? QString::fromUtf8(path) : QStringLiteral("(not a file URI)");
         g_free(path);
         return result;
     }

@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(rig.controls.onOff, QStringLiteral("Turn On"));
         QCOMPARE(rig.controls.status, QStringLiteral("Off."));
         QVERIFY(!rig.timer.isActive());
-        rig.clock.advance(3600 * 1000);
+        rig.clock.advance(qint64(3600) * 1000);
         rig.switcher.PushButton4_Click();
         QCOMPARE(rig.controls.status, QStringLiteral("On. Next desktop change will occur in:"));
         QCOMPARE(rig.settings.writes, (QStringList{QStringLiteral("StartStopState=Off"), QStringLiteral("StartStopState=On")}));

@@ -81,7 +81,7 @@ public:
         for (int y = 0; y < s.height(); ++y) {
             auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
             for (int x = 0; x < s.width(); ++x) {
-                const uchar* at = data + y * stride + x * bits / 8;
+                const uchar* at = data + qsizetype(y) * stride + qsizetype(x) * bits / 8;
                 const quint32 value =
                     bits == 32 ? qFromLittleEndian<quint32>(at) : qFromLittleEndian<quint16>(at);
                 out[x] = qRgb(channel(value, visual->red_mask), channel(value, visual->green_mask),
@@ -221,7 +221,7 @@ class TestX11Wallpaper : public QObject
             for (int x = 0; x < size.width(); ++x)
                 line[x] = ((along == Qt::Horizontal ? x : y) < boundary ? first : second).rgba();
         }
-        const QString path = at(name);
+        QString path = at(name);
         if (path.endsWith(QStringLiteral(".gif"))) {
             // Qt reads GIF but does not write it.
             const QString png = path + QStringLiteral(".png");

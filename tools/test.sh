@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the suite three times (plain; with AddressSanitizer and
 # UndefinedBehaviorSanitizer; and the tests that run threads with ThreadSanitizer), every build
-# with warnings as errors, and runs them all in one CTest run, whose summary is the last line.
+# with warnings as errors, runs the code checks (tools/lint.sh: clang-format and clang-tidy),
+# and runs all the builds' tests in one CTest run, whose summary is the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -21,6 +22,7 @@ quiet cmake --build build-tsan -j "$jobs" --target pictavo_threaded_tests
 quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON \
   -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin" -DPICTAVO_TSAN_BIN="$PWD/build-tsan/bin"
 quiet cmake --build build -j "$jobs"
+quiet tools/lint.sh build
 
 cd build
 exec ctest --output-on-failure -j "$jobs"

@@ -80,7 +80,7 @@ JpegLayout inspectJpeg(const QString& path)
     // In scan data a 0xFF byte is only ever followed by 0x00 or a restart marker, so an FF D9
     // after the first scan header ends the picture. It is nearly always in the last bytes;
     // some cameras append data after it, hence the search backwards.
-    constexpr qint64 kBlock = 64 * 1024;
+    constexpr qint64 kBlock = qint64(64) * 1024;
     QByteArray block;
     for (qint64 end = size; end - at >= 2 && !layout.complete;) {
         const qint64 begin = std::max(at, end - kBlock);
@@ -111,7 +111,7 @@ QSize jpegDecodeSize(const QSize& full, const QSize& request)
 // thousands. Falls back to an ordinary image when such memory can't be had.
 QImage imageInLargePages(const QSize& size, QImage::Format format)
 {
-    constexpr size_t kLargePage = 2 * 1024 * 1024;
+    constexpr size_t kLargePage = size_t(2) * 1024 * 1024;
     const int bitsPerPixel = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(size.width()) * bitsPerPixel + 31) / 32 * 4;
     const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
@@ -134,12 +134,13 @@ QImage imageInLargePages(const QSize& size, QImage::Format format)
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return ordinary();
+    // The bytes before the first page boundary, and those after `length` from it, go back.
     const auto start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    munmap(reinterpret_cast<void*>(aligned + length), start + kLargePage - aligned);
-    auto* memory = reinterpret_cast<void*>(aligned);
+    const size_t head = (kLargePage - start % kLargePage) % kLargePage;
+    void* memory = static_cast<char*>(mapped) + head;
+    if (head > 0)
+        munmap(mapped, head);
+    munmap(static_cast<char*>(memory) + length, kLargePage - head);
 #ifdef MADV_HUGEPAGE
     madvise(memory, length, MADV_HUGEPAGE); // only advice: without it the pages are just smaller
 #endif

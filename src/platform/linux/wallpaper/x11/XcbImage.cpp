@@ -100,7 +100,7 @@ void putImage(XcbConnection& x, xcb_drawable_t drawable, xcb_gcontext_t gc, cons
     const qsizetype used = qsizetype(width) * pixels.bitsPerPixel / 8;
     // Requests of a few hundred kB keep the server busy with one while the next is on its way;
     // one huge request is copied whole into the server before it starts (measured 2-3x slower).
-    constexpr qsizetype kPreferredRequestBytes = 256 * 1024;
+    constexpr qsizetype kPreferredRequestBytes = qsizetype(256) * 1024;
     // The request header, and the extra length word of a BIG-REQUESTS request.
     const qsizetype room =
         std::min<qsizetype>(qsizetype(xcb_get_maximum_request_length(x.get())) * 4 -

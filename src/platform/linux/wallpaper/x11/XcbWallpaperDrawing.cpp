@@ -11,7 +11,7 @@ namespace {
 
 // Bands of about this many bytes stay in the cache between being drawn and being sent, and
 // keep the X server busy with one while the next is drawn.
-constexpr qsizetype kBandBytes = 256 * 1024;
+constexpr qsizetype kBandBytes = qsizetype(256) * 1024;
 
 xcb_rectangle_t xcbRectangle(const QRect& rect)
 {
