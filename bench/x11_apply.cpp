@@ -5,8 +5,9 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 
-#include <cstdio>
 #include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {

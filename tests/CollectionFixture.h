@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Fakes.h"
-#include "core/ErrorReport.h"
-#include "core/SettingsStore.h"
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
+#include "core/ErrorReport.h"
+#include "core/SettingsStore.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
 #include "platform/Pointer.h"

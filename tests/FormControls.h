@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,22 +18,18 @@ struct FormControls
           PushButton4(find<QPushButton>(form, "PushButton4")),
           PushButton6(find<QPushButton>(form, "PushButton6")),
           PushButton9(find<QPushButton>(form, "PushButton9")),
-          Frame2(find<QGroupBox>(form, "Frame2")),
-          Frame4(find<QGroupBox>(form, "Frame4")),
-          Check1(find<QCheckBox>(form, "Check1")),
-          Check3(find<QCheckBox>(form, "Check3")),
-          Check8(find<QCheckBox>(form, "Check8")),
-          Option1(find<QRadioButton>(form, "Option1")),
+          Frame2(find<QGroupBox>(form, "Frame2")), Frame4(find<QGroupBox>(form, "Frame4")),
+          Check1(find<QCheckBox>(form, "Check1")), Check3(find<QCheckBox>(form, "Check3")),
+          Check8(find<QCheckBox>(form, "Check8")), Option1(find<QRadioButton>(form, "Option1")),
           Option2(find<QRadioButton>(form, "Option2")),
-          Option3(find<QRadioButton>(form, "Option3")),
-          Text1(find<QLineEdit>(form, "Text1")),
-          Text2(find<QLineEdit>(form, "Text2")),
-          Text3(find<QLineEdit>(form, "Text3")),
+          Option3(find<QRadioButton>(form, "Option3")), Text1(find<QLineEdit>(form, "Text1")),
+          Text2(find<QLineEdit>(form, "Text2")), Text3(find<QLineEdit>(form, "Text3")),
           cboWeekly(find<QComboBox>(form, "cboWeekly")),
           dtpWeekly(find<QTimeEdit>(form, "dtpWeekly")),
           ListView1(find<QTreeWidget>(form, "ListView1")),
           ListView5(find<QTreeWidget>(form, "ListView5"))
-    {}
+    {
+    }
 
     QPushButton* PushButton2;
     QPushButton* PushButton4;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QIODevice>
 #include <QString>
+
 #include <random>
 
 // A smooth play of colours under fine grain, like a photo: `size` pixels, saved as a JPEG of

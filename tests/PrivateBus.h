@@ -1,12 +1,13 @@
 #pragma once
 
-#include <climits>
-#include <cstdio>
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <climits>
+#include <cstdio>
 #include <unistd.h>
 #include <vector>
 

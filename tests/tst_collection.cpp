@@ -34,19 +34,23 @@ private Q_SLOTS:
     void fileListComesFirstDuplicatesKept()
     {
         CollectionFixture f;
-        f.make({QStringLiteral("Pics/b.gif"), QStringLiteral("Pics/a.jpg"), QStringLiteral("Pics/c.jpeg"),
-                QStringLiteral("Pics/~tmp.jpg"), QStringLiteral("Pics/X.JPG"), QStringLiteral("Pics/d.png"),
+        f.make({QStringLiteral("Pics/b.gif"), QStringLiteral("Pics/a.jpg"),
+                QStringLiteral("Pics/c.jpeg"), QStringLiteral("Pics/~tmp.jpg"),
+                QStringLiteral("Pics/X.JPG"), QStringLiteral("Pics/d.png"),
                 QStringLiteral("Pics/e.BMP")});
         f.files.addMany({QStringLiteral("/nowhere/a.png"), QStringLiteral("/nowhere/a.png")});
         f.folders.add(f.at(QStringLiteral("Pics/")));
         f.collection.CorrelateListviewsWrapper();
         const QStringList list = f.playlist.texts();
-        QCOMPARE(list.mid(0, 2), (QStringList{QStringLiteral("/nowhere/a.png"), QStringLiteral("/nowhere/a.png")}));
-        // Per folder: every .jpeg, then .jpg, then .bmp, then .gif; no ~ files, no doubled separator.
+        QCOMPARE(list.mid(0, 2),
+                 (QStringList{QStringLiteral("/nowhere/a.png"), QStringLiteral("/nowhere/a.png")}));
+        // Per folder: every .jpeg, then .jpg, then .bmp, then .gif; no ~ files, no doubled
+        // separator.
         QCOMPARE(list.size(), 7);
         QCOMPARE(list[2], f.at(QStringLiteral("Pics/c.jpeg")));
         QCOMPARE(QSet<QString>(list.begin() + 3, list.begin() + 5),
-                 QSet<QString>({f.at(QStringLiteral("Pics/a.jpg")), f.at(QStringLiteral("Pics/X.JPG"))}));
+                 QSet<QString>(
+                     {f.at(QStringLiteral("Pics/a.jpg")), f.at(QStringLiteral("Pics/X.JPG"))}));
         QCOMPARE(list[5], f.at(QStringLiteral("Pics/e.BMP")));
         QCOMPARE(list[6], f.at(QStringLiteral("Pics/b.gif")));
         QCOMPARE(f.pointer.value(), int(Pointer::Default));
@@ -81,11 +85,13 @@ private Q_SLOTS:
     void folderEntriesInListOrderEachWalkedAfresh()
     {
         CollectionFixture f;
-        f.make({QStringLiteral("A/a.jpg"), QStringLiteral("A/sub/a2.jpg"), QStringLiteral("B/b.jpg")});
+        f.make(
+            {QStringLiteral("A/a.jpg"), QStringLiteral("A/sub/a2.jpg"), QStringLiteral("B/b.jpg")});
         f.folders.addMany({f.at(QStringLiteral("A/")), f.at(QStringLiteral("B/"))});
         f.collection.CorrelateListviewsWrapper();
-        QCOMPARE(f.playlist.texts(), f.atAll({QStringLiteral("A/a.jpg"), QStringLiteral("A/sub/a2.jpg"),
-                                              QStringLiteral("B/b.jpg")}));
+        QCOMPARE(f.playlist.texts(),
+                 f.atAll({QStringLiteral("A/a.jpg"), QStringLiteral("A/sub/a2.jpg"),
+                          QStringLiteral("B/b.jpg")}));
         // Nested entries put the inner pictures in twice.
         f.folders.add(f.at(QStringLiteral("A/sub")));
         f.collection.CorrelateListviewsWrapper();
@@ -97,7 +103,9 @@ private Q_SLOTS:
         CollectionFixture f;
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/"), 16);
         f.fakes.fileSystem.fakeListings.insert(
-            QStringLiteral("/"), FolderListing{ListingError::None, {FolderEntry{QStringLiteral("name.jpg"), FolderEntry::Kind::File}}});
+            QStringLiteral("/"),
+            FolderListing{ListingError::None,
+                          {FolderEntry{QStringLiteral("name.jpg"), FolderEntry::Kind::File}}});
         f.folders.add(QStringLiteral("/"));
         f.collection.CorrelateListviewsWrapper();
         QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("/name.jpg")});
@@ -113,7 +121,8 @@ private Q_SLOTS:
         f.collection.CorrelateListviewsWrapper();
         QStringList list = f.playlist.texts();
         list.sort();
-        QCOMPARE(list, f.atAll({QStringLiteral("Pics/a/x.jpg"), QStringLiteral("Pics/b/x.jpg"), QStringLiteral("Pics/top.jpg")}));
+        QCOMPARE(list, f.atAll({QStringLiteral("Pics/a/x.jpg"), QStringLiteral("Pics/b/x.jpg"),
+                                QStringLiteral("Pics/top.jpg")}));
     }
 
     void listEditsSeeTheWalkAsBusy()
@@ -134,7 +143,8 @@ private Q_SLOTS:
         };
         f.collection.CorrelateListviewsWrapper();
         QVERIFY(tried);
-        QCOMPARE(f.files.texts(), (QStringList{QStringLiteral("/one.jpg"), QStringLiteral("/two.jpg")}));
+        QCOMPARE(f.files.texts(),
+                 (QStringList{QStringLiteral("/one.jpg"), QStringLiteral("/two.jpg")}));
         QCOMPARE(f.playlist.count(), 4);
     }
 
@@ -153,8 +163,11 @@ private Q_SLOTS:
         QCOMPARE(f.playlist.texts(), chosen);
         QCOMPARE(f.position, 1);
         const auto asked = f.fakes.dialogs.asked.first();
-        QCOMPARE(asked.title, QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
-        QCOMPARE(asked.extra, QStringLiteral("All Image Files (*.jpeg;*.jpg;*.bmp;*.gif)|*.jpeg;*.jpg;*.bmp;*.gif"));
+        QCOMPARE(asked.title,
+                 QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
+        QCOMPARE(
+            asked.extra,
+            QStringLiteral("All Image Files (*.jpeg;*.jpg;*.bmp;*.gif)|*.jpeg;*.jpg;*.bmp;*.gif"));
         QCOMPARE(f.errorBoxes(), 0);
     }
 
@@ -171,17 +184,21 @@ private Q_SLOTS:
     void addAllImageFilesInFolder()
     {
         CollectionFixture f;
-        f.make({QStringLiteral("Pics/x.JPG"), QStringLiteral("Pics/~y.jpg"), QStringLiteral("Pics/s/z.jpg"),
-                QStringLiteral("Pics/.h.jpg"), QStringLiteral("Pics/n.png")});
+        f.make({QStringLiteral("Pics/x.JPG"), QStringLiteral("Pics/~y.jpg"),
+                QStringLiteral("Pics/s/z.jpg"), QStringLiteral("Pics/.h.jpg"),
+                QStringLiteral("Pics/n.png")});
         f.fakes.dialogs.textAnswers.enqueue(QStringLiteral("jpg"));
         f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
         f.collection.addAllImageFilesInFolder();
-        QCOMPARE(f.files.texts(), f.atAll({QStringLiteral("Pics/x.JPG"), QStringLiteral("Pics/s/z.jpg")}));
+        QCOMPARE(f.files.texts(),
+                 f.atAll({QStringLiteral("Pics/x.JPG"), QStringLiteral("Pics/s/z.jpg")}));
         QCOMPARE(f.playlist.texts(), f.files.texts());
         QCOMPARE(f.position, 1);
         const auto prompt = f.fakes.dialogs.asked[0];
         QCOMPARE(prompt.title, QStringLiteral("Pictavo"));
-        QCOMPARE(prompt.text, QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)"));
+        QCOMPARE(prompt.text,
+                 QStringLiteral("Enter file extension to load:\r\r(* for all files, txt for all "
+                                "txt files, doc for all doc files, etc.)"));
         QCOMPARE(prompt.extra, QStringLiteral("jpg"));
         QCOMPARE(f.fakes.dialogs.asked[1].title, QStringLiteral("Please select folder:"));
         QCOMPARE(f.store.GetSetting(Key::LastFolder), f.at(QStringLiteral("Pics")));
@@ -238,7 +255,8 @@ private Q_SLOTS:
         f.make({QStringLiteral("Pics/notes.txt"), QStringLiteral("Pics/")});
         f.position = 2;
         f.playlist.add(QStringLiteral("stale"));
-        const QStringList dropped = f.atAll({QStringLiteral("Pics"), QStringLiteral("Pics/notes.txt")});
+        const QStringList dropped =
+            f.atAll({QStringLiteral("Pics"), QStringLiteral("Pics/notes.txt")});
         f.collection.dropOnFileList(dropped);
         QCOMPARE(f.files.texts(), dropped);
         QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("stale")});
@@ -249,8 +267,8 @@ private Q_SLOTS:
     {
         CollectionFixture f;
         f.make({QStringLiteral("Pics/a.jpg"), QStringLiteral("More/")});
-        f.collection.dropOnFolderList(
-            f.atAll({QStringLiteral("Pics"), QStringLiteral("Pics/a.jpg"), QStringLiteral("More/"), QStringLiteral("Gone")}));
+        f.collection.dropOnFolderList(f.atAll({QStringLiteral("Pics"), QStringLiteral("Pics/a.jpg"),
+                                               QStringLiteral("More/"), QStringLiteral("Gone")}));
         QCOMPARE(f.folders.texts(), f.atAll({QStringLiteral("Pics/"), QStringLiteral("More/")}));
         QCOMPARE(f.playlist.count(), 0);
     }
@@ -261,9 +279,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("plain folder") << "/srv/Pics" << "/srv/Pics/";
-        QTest::newRow("the root") << "/" << "/";
-        QTest::newRow("network-style path") << "//server/share" << "//server/share/";
+        QTest::newRow("plain folder") << "/srv/Pics"
+                                      << "/srv/Pics/";
+        QTest::newRow("the root") << "/"
+                                  << "/";
+        QTest::newRow("network-style path") << "//server/share"
+                                            << "//server/share/";
     }
     void addFolderEntries()
     {
@@ -310,7 +331,8 @@ private Q_SLOTS:
     void addAllSubfolders()
     {
         CollectionFixture f;
-        f.make({QStringLiteral("Pics/A/A1/deep.jpg"), QStringLiteral("Pics/A/a.jpg"), QStringLiteral("Pics/B/")});
+        f.make({QStringLiteral("Pics/A/A1/deep.jpg"), QStringLiteral("Pics/A/a.jpg"),
+                QStringLiteral("Pics/B/")});
         f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
         f.collection.addAllSubfolders();
         const QStringList entries = f.folders.texts();
@@ -343,8 +365,10 @@ private Q_SLOTS:
         QTest::newRow("up from 3 of 5") << true << 3 << strings({"1", "3", "2", "4", "5"}) << 2;
         QTest::newRow("down from 3 of 5") << false << 3 << strings({"1", "2", "4", "3", "5"}) << 4;
         QTest::newRow("up from the first") << true << 1 << strings({"1", "2", "3", "4", "5"}) << 1;
-        QTest::newRow("down from the last") << false << 5 << strings({"1", "2", "3", "4", "5"}) << 5;
-        QTest::newRow("down with nothing selected") << false << 0 << strings({"1", "2", "3", "4", "5"}) << 0;
+        QTest::newRow("down from the last")
+            << false << 5 << strings({"1", "2", "3", "4", "5"}) << 5;
+        QTest::newRow("down with nothing selected")
+            << false << 0 << strings({"1", "2", "3", "4", "5"}) << 0;
     }
     void moveUpAndDown()
     {
@@ -448,7 +472,10 @@ private Q_SLOTS:
             int selectedIndex() const override { return items.selectedIndex(); }
             void select(int i) override { items.select(i); }
             void ensureVisible(int i) override { shown = i; }
-            int itemAt(const QPoint& p) const override { return p.y() >= 1 && p.y() <= count() ? p.y() : 0; }
+            int itemAt(const QPoint& p) const override
+            {
+                return p.y() >= 1 && p.y() <= count() ? p.y() : 0;
+            }
             int firstVisible() const override { return 2; }
             int lastVisible() const override { return 4; }
             void takeFocus() override {}

@@ -1,3 +1,4 @@
+#include "FakeWallpaper.h"
 #include "HostilePaths.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
@@ -5,9 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include "FakeWallpaper.h"
-
 #include <QtTest>
+
 #include <unistd.h>
 
 using Program = CommandWallpaper::Program;

@@ -1,5 +1,5 @@
-#include "core/ErrorReport.h"
 #include "FakeDialogs.h"
+#include "core/ErrorReport.h"
 #include "platform/Failure.h"
 
 #include <QtTest>
@@ -11,10 +11,11 @@ class TestErrorReport : public QObject
 private Q_SLOTS:
     void textHasTheExactForm()
     {
-        QCOMPARE(ErrorReport::text(locationIn("Form1.Timer1_Timer"), 6, QStringLiteral("Type mismatch")),
-                 QStringLiteral("Type mismatch\r\nin Pictavo2021/08/31.Form1.Timer1_Timer at line 6"
-                                "\r\rPlease email screenshot of this message to ") +
-                     ErrorReport::kSupportAddress);
+        QCOMPARE(
+            ErrorReport::text(locationIn("Form1.Timer1_Timer"), 6, QStringLiteral("Type mismatch")),
+            QStringLiteral("Type mismatch\r\nin Pictavo2021/08/31.Form1.Timer1_Timer at line 6"
+                           "\r\rPlease email screenshot of this message to ") +
+                ErrorReport::kSupportAddress);
     }
 
     void failedStepIsReportedAndTheNextStepRuns()
@@ -26,7 +27,8 @@ private Q_SLOTS:
             ran << QStringLiteral("1");
             throw Failure(QStringLiteral("Path not found"));
         });
-        const bool second = errors.step(locationIn("Main.Test"), 2, [&] { ran << QStringLiteral("2"); });
+        const bool second =
+            errors.step(locationIn("Main.Test"), 2, [&] { ran << QStringLiteral("2"); });
         QVERIFY(!first);
         QVERIFY(second);
         QCOMPARE(ran, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
@@ -34,7 +36,8 @@ private Q_SLOTS:
         const auto box = dialogs.messages().first();
         QCOMPARE(box.title, QStringLiteral("Application Error"));
         QCOMPARE(box.icon, Dialogs::Icon::Warning);
-        QVERIFY(box.text.startsWith(QStringLiteral("Path not found\r\nin Pictavo2021/08/31.Main.Test at line 1\r\r")));
+        QVERIFY(box.text.startsWith(
+            QStringLiteral("Path not found\r\nin Pictavo2021/08/31.Main.Test at line 1\r\r")));
     }
 
     void aCauseThatPersistsIsShownOnce()

@@ -1,6 +1,6 @@
 #include "platform/FileSystem.h"
-#include "platform/Wildcard.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/Wildcard.h"
 
 #include <QtTest>
 
@@ -151,8 +151,10 @@ private Q_SLOTS:
 
     void listingErrors()
     {
-        QCOMPARE(m_fs.listFolder(at(QStringLiteral("nothing-here"))).error, ListingError::PathNotFound);
-        QCOMPARE(m_fs.listFolder(at(QStringLiteral("plain.jpg"))).error, ListingError::PathNotFound);
+        QCOMPARE(m_fs.listFolder(at(QStringLiteral("nothing-here"))).error,
+                 ListingError::PathNotFound);
+        QCOMPARE(m_fs.listFolder(at(QStringLiteral("plain.jpg"))).error,
+                 ListingError::PathNotFound);
         if (::geteuid() != 0) {
             const QString closed = at(QStringLiteral("closed"));
             QDir().mkdir(closed);
@@ -166,18 +168,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("extension") << "*.jpg" << "a.jpg" << true;
-        QTest::newRow("upper-case extension") << "*.jpg" << "IMG_001.JPG" << true;
-        QTest::newRow("mixed case") << "*.JpEg" << "x.jPeG" << true;
-        QTest::newRow("other extension") << "*.jpg" << "a.jpeg" << false;
-        QTest::newRow("double extension") << "*.jpg" << "a.png.jpg" << true;
-        QTest::newRow("all, no dot") << "*.*" << "README" << true;
-        QTest::newRow("question mark") << "?.gif" << "a.gif" << true;
-        QTest::newRow("question mark needs one") << "?.gif" << ".gif" << false;
-        QTest::newRow("leading dot answer") << "*..jpg" << "a.jpg" << false;
-        QTest::newRow("two extensions") << "*.jpg;png" << "a.jpg" << false;
-        QTest::newRow("non-ASCII case") << "*.jpg" << "ÄBC.JPG" << true;
-        QTest::newRow("non-ASCII folded") << "ä*.jpg" << "Äpfel.jpg" << true;
+        QTest::newRow("extension") << "*.jpg"
+                                   << "a.jpg" << true;
+        QTest::newRow("upper-case extension") << "*.jpg"
+                                              << "IMG_001.JPG" << true;
+        QTest::newRow("mixed case") << "*.JpEg"
+                                    << "x.jPeG" << true;
+        QTest::newRow("other extension") << "*.jpg"
+                                         << "a.jpeg" << false;
+        QTest::newRow("double extension") << "*.jpg"
+                                          << "a.png.jpg" << true;
+        QTest::newRow("all, no dot") << "*.*"
+                                     << "README" << true;
+        QTest::newRow("question mark") << "?.gif"
+                                       << "a.gif" << true;
+        QTest::newRow("question mark needs one") << "?.gif"
+                                                 << ".gif" << false;
+        QTest::newRow("leading dot answer") << "*..jpg"
+                                            << "a.jpg" << false;
+        QTest::newRow("two extensions") << "*.jpg;png"
+                                        << "a.jpg" << false;
+        QTest::newRow("non-ASCII case") << "*.jpg"
+                                        << "ÄBC.JPG" << true;
+        QTest::newRow("non-ASCII folded") << "ä*.jpg"
+                                          << "Äpfel.jpg" << true;
     }
     void wildcards()
     {

@@ -15,15 +15,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("tidy");
-        QTest::newRow("doubled inside") << "/pics//x.jpg" << "/pics/x.jpg";
-        QTest::newRow("three become two") << "/a///b" << "/a//b";
-        QTest::newRow("four become two") << "/a////b" << "/a//b";
-        QTest::newRow("network path keeps two") << "//server//share/a.gif" << "//server/share/a.gif";
-        QTest::newRow("leading run becomes two") << "////x" << "//x";
-        QTest::newRow("separators only") << "///" << "//";
-        QTest::newRow("root") << "/" << "/";
-        QTest::newRow("relative") << "a//b" << "a/b";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("doubled inside") << "/pics//x.jpg"
+                                        << "/pics/x.jpg";
+        QTest::newRow("three become two") << "/a///b"
+                                          << "/a//b";
+        QTest::newRow("four become two") << "/a////b"
+                                         << "/a//b";
+        QTest::newRow("network path keeps two") << "//server//share/a.gif"
+                                                << "//server/share/a.gif";
+        QTest::newRow("leading run becomes two") << "////x"
+                                                 << "//x";
+        QTest::newRow("separators only") << "///"
+                                         << "//";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("relative") << "a//b"
+                                  << "a/b";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fixDoubleBackslashes()
     {
@@ -54,8 +63,8 @@ private Q_SLOTS:
     void walkIsBreadthFirst()
     {
         CollectionFixture f;
-        f.make({QStringLiteral("Pics/A/A1/"), QStringLiteral("Pics/B/"), QStringLiteral("Pics/.hidden/"),
-                QStringLiteral("Pics/file.jpg")});
+        f.make({QStringLiteral("Pics/A/A1/"), QStringLiteral("Pics/B/"),
+                QStringLiteral("Pics/.hidden/"), QStringLiteral("Pics/file.jpg")});
         QStringList work{f.at(QStringLiteral("Pics/"))};
         f.walk.GetSubDirectories2016(work, true);
         QCOMPARE(work.size(), 5);
@@ -77,7 +86,8 @@ private Q_SLOTS:
         f.fakes.fileSystem.attributeOverrides.insert(f.at(QStringLiteral("Pics/Sys/")), 22);
         QStringList work{f.at(QStringLiteral("Pics/"))};
         f.walk.GetSubDirectories2016(work, true);
-        QCOMPARE(work, (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/Open/"))}));
+        QCOMPARE(work,
+                 (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/Open/"))}));
     }
 
     void theRootIsEnteredWhateverItsAttributes()
@@ -87,7 +97,8 @@ private Q_SLOTS:
         FolderEntry sub{QStringLiteral("sub"), FolderEntry::Kind::Folder};
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/"), 22);
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/sub/"), 16);
-        f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/"), FolderListing{ListingError::None, {sub}});
+        f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/"),
+                                               FolderListing{ListingError::None, {sub}});
         f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/sub/"), FolderListing{});
         QStringList work{QStringLiteral("/")};
         f.walk.GetSubDirectories2016(work, true);
@@ -103,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(::mkdir(QByteArray(latin1 + "/inner").constData(), 0755), 0);
         QStringList work{f.at(QStringLiteral("Pics/"))};
         f.walk.GetSubDirectories2016(work, true);
-        QCOMPARE(work, (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/ok/"))}));
+        QCOMPARE(work,
+                 (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/ok/"))}));
         ::rmdir(QByteArray(latin1 + "/inner").constData());
         ::rmdir(latin1.constData());
     }
@@ -136,7 +148,8 @@ private Q_SLOTS:
         f.fakes.fileSystem.listingErrors.insert(f.at(QStringLiteral("Pics/Closed/")), error);
         QStringList work{f.at(QStringLiteral("Pics/"))};
         f.walk.GetSubDirectories2016(work, true);
-        QCOMPARE(work, (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/Open/"))}));
+        QCOMPARE(work,
+                 (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/Open/"))}));
 
         // Even the starting entry goes, leaving nothing.
         f.fakes.fileSystem.listingErrors.insert(f.at(QStringLiteral("Pics/")), error);
@@ -150,16 +163,19 @@ private Q_SLOTS:
     {
         CollectionFixture f;
         f.make({QStringLiteral("Pics/Flaky/inner/")});
-        f.fakes.fileSystem.listingErrors.insert(f.at(QStringLiteral("Pics/Flaky/")), ListingError::PathFileAccess);
+        f.fakes.fileSystem.listingErrors.insert(f.at(QStringLiteral("Pics/Flaky/")),
+                                                ListingError::PathFileAccess);
         QStringList work{f.at(QStringLiteral("Pics/"))};
         f.walk.GetSubDirectories2016(work, true);
-        QCOMPARE(work, (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/Flaky/"))}));
+        QCOMPARE(work,
+                 (QStringList{f.at(QStringLiteral("Pics/")), f.at(QStringLiteral("Pics/Flaky/"))}));
     }
 
     void eachFolderIsReadOnceForTheRebuild()
     {
         CollectionFixture f;
-        f.make({QStringLiteral("Pics/a.jpg"), QStringLiteral("Pics/b.gif"), QStringLiteral("Pics/s/c.bmp")});
+        f.make({QStringLiteral("Pics/a.jpg"), QStringLiteral("Pics/b.gif"),
+                QStringLiteral("Pics/s/c.bmp")});
         f.folders.add(f.at(QStringLiteral("Pics")));
         f.collection.CorrelateListviewsWrapper();
         QCOMPARE(f.playlist.count(), 3);
@@ -176,15 +192,19 @@ private Q_SLOTS:
             names << QStringLiteral("Many/img%1.jpg").arg(i);
         names << QStringLiteral("Many/other.png") << QStringLiteral("Many/folder.jpg/");
         f.make(names);
-        QCOMPARE(f.walk.ListFiles(f.at(QStringLiteral("Many")), QStringLiteral("*.jpg")).size(), 120);
-        QCOMPARE(f.walk.ListFiles(f.at(QStringLiteral("Many/")), QStringLiteral("*.*")).size(), 121);
+        QCOMPARE(f.walk.ListFiles(f.at(QStringLiteral("Many")), QStringLiteral("*.jpg")).size(),
+                 120);
+        QCOMPARE(f.walk.ListFiles(f.at(QStringLiteral("Many/")), QStringLiteral("*.*")).size(),
+                 121);
     }
 
     void folderDialogOpensAtTheStartFolder()
     {
         CollectionFixture f;
         f.fakes.dialogs.folderAnswers.enqueue(QString());
-        QCOMPARE(BrowseForFolder(f.fakes.dialogs, QStringLiteral("Please select folder:"), QStringLiteral("/srv")), QString());
+        QCOMPARE(BrowseForFolder(f.fakes.dialogs, QStringLiteral("Please select folder:"),
+                                 QStringLiteral("/srv")),
+                 QString());
         QCOMPARE(f.fakes.dialogs.asked.last().title, QStringLiteral("Please select folder:"));
         QCOMPARE(f.fakes.dialogs.asked.last().extra, QStringLiteral("/srv"));
     }

@@ -1,7 +1,7 @@
 #include "Fakes.h"
+#include "FormControls.h"
 #include "app/Form1.h"
 #include "platform/ListControl.h"
-#include "FormControls.h"
 
 #include <QtTest>
 
@@ -22,7 +22,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("twips");
-        auto row = [](const char* name, const char* parent, const char* caption, int l, int t, int w, int h) {
+        auto row = [](const char* name, const char* parent, const char* caption, int l, int t,
+                      int w, int h) {
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
                                 << QString::fromLatin1(caption) << QRect(l, t, w, h);
         };
@@ -82,9 +83,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("leftTwips");
-        QTest::newRow("hours") << "Label1" << "hour/s" << 2640;
-        QTest::newRow("minutes") << "Label2" << "minute/s" << 4320;
-        QTest::newRow("seconds") << "Label3" << "second/s" << 6120;
+        QTest::newRow("hours") << "Label1"
+                               << "hour/s" << 2640;
+        QTest::newRow("minutes") << "Label2"
+                                 << "minute/s" << 4320;
+        QTest::newRow("seconds") << "Label3"
+                                 << "second/s" << 6120;
     }
     void labelsOfTheIntervalBoxes()
     {
@@ -109,16 +113,19 @@ private Q_SLOTS:
         QStringList days;
         for (int i = 0; i < FormControls(*m_form).cboWeekly->count(); ++i)
             days << FormControls(*m_form).cboWeekly->itemText(i);
-        QCOMPARE(days, (QStringList{QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
-                                    QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+        QCOMPARE(days, (QStringList{QStringLiteral("Sunday"), QStringLiteral("Monday"),
+                                    QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
+                                    QStringLiteral("Thursday"), QStringLiteral("Friday"),
                                     QStringLiteral("Saturday")}));
         QCOMPARE(FormControls(*m_form).dtpWeekly->displayFormat(), QStringLiteral("hh:mm:ss AP"));
         // The playlist is a list of strings with no widget at all.
         QVERIFY(!m_form->findChild<QWidget*>(QStringLiteral("ListView3")));
         QCOMPARE(m_form->ListView3().count(), 0);
-        QCOMPARE(FormControls(*m_form).ListView1->headerItem()->text(0), QStringLiteral("Image File(s)"));
+        QCOMPARE(FormControls(*m_form).ListView1->headerItem()->text(0),
+                 QStringLiteral("Image File(s)"));
         QCOMPARE(FormControls(*m_form).ListView1->columnWidth(0), 6500 / 15);
-        QCOMPARE(FormControls(*m_form).ListView5->headerItem()->text(0), QStringLiteral("Image Folder(s)"));
+        QCOMPARE(FormControls(*m_form).ListView5->headerItem()->text(0),
+                 QStringLiteral("Image Folder(s)"));
     }
 
     void shortcutsWorkWhereverTheFocusIs_data()
@@ -141,10 +148,12 @@ private Q_SLOTS:
         FormControls(form).PushButton4->setText(QStringLiteral("Turn On"));
         QTest::keyClick(widget, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(FormControls(form).PushButton4->text(), QStringLiteral("Turn Off"));
-        QTest::keyClick(widget, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QTest::keyClick(widget, Qt::Key_T,
+                        Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
         QCOMPARE(FormControls(form).PushButton4->text(), QStringLiteral("Turn Off"));
         QTest::keyClick(widget, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(fakes.wallpaper.applied, QStringList{fakes.programFolder.path() + QStringLiteral("/none.ico")});
+        QCOMPARE(fakes.wallpaper.applied,
+                 QStringList{fakes.programFolder.path() + QStringLiteral("/none.ico")});
     }
 
     void scheduleControlsSaveAndEnable()
@@ -152,21 +161,25 @@ private Q_SLOTS:
         FakeServices fakes;
         Form1 form(fakes.services);
         FormControls(form).Option1->setChecked(true);
-        QVERIFY(FormControls(form).cboWeekly->isEnabled() && FormControls(form).dtpWeekly->isEnabled());
+        QVERIFY(FormControls(form).cboWeekly->isEnabled() &&
+                FormControls(form).dtpWeekly->isEnabled());
         FormControls(form).Option2->setChecked(true);
-        QVERIFY(!FormControls(form).cboWeekly->isEnabled() && FormControls(form).dtpWeekly->isEnabled());
+        QVERIFY(!FormControls(form).cboWeekly->isEnabled() &&
+                FormControls(form).dtpWeekly->isEnabled());
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Option1")), QStringLiteral("False"));
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Option2")), QStringLiteral("True"));
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Option3")), QStringLiteral("False"));
         FormControls(form).Option3->setChecked(true);
-        QVERIFY(!FormControls(form).cboWeekly->isEnabled() && !FormControls(form).dtpWeekly->isEnabled());
+        QVERIFY(!FormControls(form).cboWeekly->isEnabled() &&
+                !FormControls(form).dtpWeekly->isEnabled());
         QTest::keyClicks(FormControls(form).Text2, QStringLiteral("45"));
         QCOMPARE(fakes.settings.writes.filter(QStringLiteral("Text2=")),
                  (QStringList{QStringLiteral("Text2=4"), QStringLiteral("Text2=45")}));
         FormControls(form).cboWeekly->setCurrentIndex(5);
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Weekly")), QStringLiteral("Friday"));
         FormControls(form).dtpWeekly->setTime(QTime(21, 5, 7));
-        QCOMPARE(fakes.settings.values.value(QStringLiteral("Weekly Time")), QStringLiteral("9:05:07 PM"));
+        QCOMPARE(fakes.settings.values.value(QStringLiteral("Weekly Time")),
+                 QStringLiteral("9:05:07 PM"));
         FormControls(form).Check1->setChecked(true);
         FormControls(form).Check1->setChecked(false);
         QCOMPARE(fakes.settings.values.value(QStringLiteral("Check1")), QStringLiteral("0"));
@@ -185,7 +198,8 @@ private Q_SLOTS:
         const QString file = tree.filePath(QStringLiteral("Pics/a b.jpg"));
         data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)});
         for (QTreeWidget* list : {FormControls(form).ListView1, FormControls(form).ListView5}) {
-            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
             QCoreApplication::sendEvent(list->viewport(), &enter);
             QVERIFY(enter.isAccepted());
             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -197,7 +211,8 @@ private Q_SLOTS:
 
         QMimeData text;
         text.setText(QStringLiteral("not files"));
-        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton,
+                                Qt::NoModifier);
         QCoreApplication::sendEvent(FormControls(form).ListView1->viewport(), &refused);
         QVERIFY(!refused.isAccepted());
     }
@@ -205,7 +220,8 @@ private Q_SLOTS:
     void everyControlFitsInsideTheWindow()
     {
         const QRect client(QPoint(0, 0), m_form->size());
-        const QList<QWidget*> all = m_form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> all =
+            m_form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget* widget : all) {
             if (!widget->isWindow())
                 QVERIFY2(client.contains(widget->geometry()), qPrintable(widget->objectName()));

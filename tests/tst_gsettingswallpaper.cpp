@@ -2,10 +2,11 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 
-#include <gio/gio.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <gio/gio.h>
 
 // The GNOME family, Cinnamon and MATE through their real schemas, stored by GSettings' keyfile
 // backend in a folder of the test's own and read back by the gsettings tool.

@@ -2,8 +2,8 @@
 #include "platform/ListControl.h"
 #include "platform/widgets/TreeListControl.h"
 
-#include <QtTest>
 #include <QTreeWidget>
+#include <QtTest>
 
 #include <memory>
 
@@ -44,7 +44,8 @@ private Q_SLOTS:
         m_list->insert(1, QStringLiteral("new"));
         QCOMPARE(m_list->text(2), QStringLiteral("a"));
         m_list->remove(3);
-        QCOMPARE(m_list->texts(), (QStringList{QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(m_list->texts(),
+                 (QStringList{QStringLiteral("new"), QStringLiteral("a"), QStringLiteral("c")}));
     }
 
     void insertAtTheEndAndEdit_data() { kinds(); }
@@ -55,7 +56,8 @@ private Q_SLOTS:
         m_list->insert(3, QStringLiteral("c"));
         m_list->setText(1, QStringLiteral("A"));
         m_list->add(QStringLiteral("d"));
-        QCOMPARE(m_list->texts(), (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+        QCOMPARE(m_list->texts(), (QStringList{QStringLiteral("A"), QStringLiteral("b"),
+                                               QStringLiteral("c"), QStringLiteral("d")}));
         m_list->clear();
         QCOMPARE(m_list->count(), 0);
     }

@@ -3,9 +3,10 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 
+#include <QtTest>
+
 #include <algorithm>
 #include <cstring>
-#include <QtTest>
 #include <random>
 
 namespace {
@@ -190,7 +191,8 @@ private Q_SLOTS:
             const int needed = rowsNeeded(from, to, top + rows);
             QVERIFY(needed <= garbageFrom);
             for (; garbageFrom > needed; --garbageFrom)
-                std::memset(partial.scanLine(garbageFrom - 1), 0xA5, size_t(partial.bytesPerLine()));
+                std::memset(partial.scanLine(garbageFrom - 1), 0xA5,
+                            size_t(partial.bytesPerLine()));
             QImage part(band.bits(), band.width(), rows, band.bytesPerLine(), QImage::Format_RGB32);
             stretchRows(partial, to, top, part);
             for (int y = 0; y < rows; ++y) {

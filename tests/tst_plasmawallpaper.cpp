@@ -1,7 +1,8 @@
+#include "FakeWallpaper.h"
 #include "HostilePaths.h"
+#include "PrivateBus.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
-#include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
@@ -14,8 +15,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include "FakeWallpaper.h"
-
 #include <QtTest>
 
 // plasmashell's scripting entry point, as a stand-in that records each script it is handed

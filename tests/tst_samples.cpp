@@ -1,6 +1,6 @@
 #include "CollectionFixture.h"
-#include "core/SettingsStore.h"
 #include "collection/Scramble.h"
+#include "core/SettingsStore.h"
 #include "platform/linux/IniSettings.h"
 
 #include <QtTest>
@@ -47,7 +47,8 @@ private Q_SLOTS:
 
     void storedFormRoundTripsAnyPath()
     {
-        const QString paths = QStringLiteral("/opt/Pictavo/Samples/Zoë's \"1\".jpg|/opt/日本/€ $x.gif");
+        const QString paths =
+            QStringLiteral("/opt/Pictavo/Samples/Zoë's \"1\".jpg|/opt/日本/€ $x.gif");
         const QString stored = scrambleForStore(paths, "quillbox");
         QCOMPARE(unscrambleFromStore(stored, "quillbox"), paths);
         for (const QChar c : stored)
@@ -62,16 +63,17 @@ private Q_SLOTS:
         IniSettings ini(config.filePath(QStringLiteral("Trelvane.ini")));
         SettingsStore store(ini, f.errors);
         Collection collection({f.files, f.folders, f.playlist},
-                              {f.walk, f.fakes.dialogs, f.fakes.shell, store, f.errors, f.pointer, f.pump,
-                               f.fakes.programFolder.path(), QStringLiteral("Pictavo")},
+                              {f.walk, f.fakes.dialogs, f.fakes.shell, store, f.errors, f.pointer,
+                               f.pump, f.fakes.programFolder.path(), QStringLiteral("Pictavo")},
                               f.position);
         collection.SaveSampleList();
         QSettings raw(ini.filePath(), QSettings::IniFormat);
         const QString stored = raw.value(QStringLiteral("Pictavo/Snapshot")).toString();
         const QStringList paths = unscrambleFromStore(stored, "quillbox").split(QLatin1Char('|'));
-        QCOMPARE(QSet<QString>(paths.begin(), paths.end()),
-                 QSet<QString>({sample(f, QStringLiteral("a.jpg")), sample(f, QStringLiteral("b.bmp")),
-                                sample(f, QStringLiteral("c.gif"))}));
+        QCOMPARE(
+            QSet<QString>(paths.begin(), paths.end()),
+            QSet<QString>({sample(f, QStringLiteral("a.jpg")), sample(f, QStringLiteral("b.bmp")),
+                           sample(f, QStringLiteral("c.gif"))}));
     }
 
     void loadingAddsEachSampleOnceAndAsks()
@@ -90,15 +92,18 @@ private Q_SLOTS:
         const auto question = f.fakes.dialogs.asked.last();
         QCOMPARE(question.kind, QStringLiteral("yesno"));
         QCOMPARE(question.title, QStringLiteral("Pictavo"));
-        QCOMPARE(question.text, QStringLiteral("Would you like this software to open the folder where these sample "
-                                               "files are stored (so that you can view them before working with them)?"));
+        QCOMPARE(question.text,
+                 QStringLiteral(
+                     "Would you like this software to open the folder where these sample "
+                     "files are stored (so that you can view them before working with them)?"));
         QVERIFY(f.fakes.shell.opened.isEmpty());
 
         // Again, answering Yes: nothing new, and the folder opens.
         f.fakes.dialogs.yesNoAnswers.enqueue(true);
         f.collection.loadSamples();
         QCOMPARE(f.files.count(), 3);
-        QCOMPARE(f.fakes.shell.opened, QStringList{f.fakes.programFolder.path() + QStringLiteral("/Samples/")});
+        QCOMPARE(f.fakes.shell.opened,
+                 QStringList{f.fakes.programFolder.path() + QStringLiteral("/Samples/")});
     }
 
     void removedSamplesAreSkipped()

@@ -51,10 +51,14 @@ private Q_SLOTS:
         // 2026-12-09 is a Wednesday; Friday is index 5.
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<qint64>("seconds");
-        QTest::newRow("Wednesday 09:00") << QDateTime(QDate(2026, 12, 9), QTime(9, 0)) << qint64(2 * 86400 + 3600);
-        QTest::newRow("Friday 10:00:05") << QDateTime(QDate(2026, 12, 11), QTime(10, 0, 5)) << qint64(7 * 86400 - 5);
-        QTest::newRow("Friday 09:00") << QDateTime(QDate(2026, 12, 11), QTime(9, 0)) << qint64(3600);
-        QTest::newRow("Saturday 10:00") << QDateTime(QDate(2026, 12, 12), QTime(10, 0)) << qint64(6 * 86400);
+        QTest::newRow("Wednesday 09:00")
+            << QDateTime(QDate(2026, 12, 9), QTime(9, 0)) << qint64(2 * 86400 + 3600);
+        QTest::newRow("Friday 10:00:05")
+            << QDateTime(QDate(2026, 12, 11), QTime(10, 0, 5)) << qint64(7 * 86400 - 5);
+        QTest::newRow("Friday 09:00")
+            << QDateTime(QDate(2026, 12, 11), QTime(9, 0)) << qint64(3600);
+        QTest::newRow("Saturday 10:00")
+            << QDateTime(QDate(2026, 12, 12), QTime(10, 0)) << qint64(6 * 86400);
     }
     void weeklyCountdown()
     {
@@ -71,16 +75,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("due");
         const QDate wednesday(2026, 12, 9);
         const QDate friday(2026, 12, 11);
-        auto at = [](QDate d, int h, int m, int s, int ms = 0) { return QDateTime(d, QTime(h, m, s, ms)); };
-        QTest::newRow("tick within the second") << at(wednesday, 9, 59, 59, 300) << at(wednesday, 10, 0, 0, 300) << -1 << true;
-        QTest::newRow("the tick after") << at(wednesday, 10, 0, 0, 300) << at(wednesday, 10, 0, 1, 300) << -1 << false;
-        QTest::newRow("a late tick") << at(wednesday, 9, 59, 58) << at(wednesday, 10, 0, 4) << -1 << true;
-        QTest::newRow("woken after a night's sleep") << at(wednesday, 22, 0, 0) << at(friday, 7, 0, 0) << -1 << true;
-        QTest::newRow("well before") << at(wednesday, 9, 0, 0) << at(wednesday, 9, 0, 1) << -1 << false;
-        QTest::newRow("weekly, other day") << at(wednesday, 9, 59, 59, 500) << at(wednesday, 10, 0, 0, 500) << 5 << false;
-        QTest::newRow("weekly, the day") << at(friday, 9, 59, 59, 500) << at(friday, 10, 0, 0, 500) << 5 << true;
-        QTest::newRow("weekly, slept through it") << at(wednesday, 12, 0, 0) << at(friday, 11, 0, 0) << 5 << true;
-        QTest::newRow("clock set back") << at(wednesday, 10, 0, 5) << at(wednesday, 9, 0, 0) << -1 << false;
+        auto at = [](QDate d, int h, int m, int s, int ms = 0) {
+            return QDateTime(d, QTime(h, m, s, ms));
+        };
+        QTest::newRow("tick within the second")
+            << at(wednesday, 9, 59, 59, 300) << at(wednesday, 10, 0, 0, 300) << -1 << true;
+        QTest::newRow("the tick after")
+            << at(wednesday, 10, 0, 0, 300) << at(wednesday, 10, 0, 1, 300) << -1 << false;
+        QTest::newRow("a late tick")
+            << at(wednesday, 9, 59, 58) << at(wednesday, 10, 0, 4) << -1 << true;
+        QTest::newRow("woken after a night's sleep")
+            << at(wednesday, 22, 0, 0) << at(friday, 7, 0, 0) << -1 << true;
+        QTest::newRow("well before")
+            << at(wednesday, 9, 0, 0) << at(wednesday, 9, 0, 1) << -1 << false;
+        QTest::newRow("weekly, other day")
+            << at(wednesday, 9, 59, 59, 500) << at(wednesday, 10, 0, 0, 500) << 5 << false;
+        QTest::newRow("weekly, the day")
+            << at(friday, 9, 59, 59, 500) << at(friday, 10, 0, 0, 500) << 5 << true;
+        QTest::newRow("weekly, slept through it")
+            << at(wednesday, 12, 0, 0) << at(friday, 11, 0, 0) << 5 << true;
+        QTest::newRow("clock set back")
+            << at(wednesday, 10, 0, 5) << at(wednesday, 9, 0, 0) << -1 << false;
     }
     void dueBetweenTicks()
     {
@@ -88,7 +103,9 @@ private Q_SLOTS:
         QFETCH(QDateTime, now);
         QFETCH(int, day);
         QFETCH(bool, due);
-        QCOMPARE(dueBetween(previous, now, QTime(10, 0), day < 0 ? std::nullopt : std::optional<int>(day)), due);
+        QCOMPARE(dueBetween(previous, now, QTime(10, 0),
+                            day < 0 ? std::nullopt : std::optional<int>(day)),
+                 due);
     }
 
     void weeklyTimeText_data()
@@ -129,13 +146,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("number"); // NaN: not a number
         const double none = qQNaN();
-        QTest::newRow("whole") << "C" << "30" << 30.0;
-        QTest::newRow("C decimal") << "C" << "1.5" << 1.5;
-        QTest::newRow("German decimal") << "de_DE" << "1,5" << 1.5;
-        QTest::newRow("C decimal in German") << "de_DE" << "1.5" << 1.5;
-        QTest::newRow("spaces") << "C" << " 2 " << 2.0;
-        QTest::newRow("empty") << "C" << "" << none;
-        QTest::newRow("word") << "C" << "ten" << none;
+        QTest::newRow("whole") << "C"
+                               << "30" << 30.0;
+        QTest::newRow("C decimal") << "C"
+                                   << "1.5" << 1.5;
+        QTest::newRow("German decimal") << "de_DE"
+                                        << "1,5" << 1.5;
+        QTest::newRow("C decimal in German") << "de_DE"
+                                             << "1.5" << 1.5;
+        QTest::newRow("spaces") << "C"
+                                << " 2 " << 2.0;
+        QTest::newRow("empty") << "C"
+                               << "" << none;
+        QTest::newRow("word") << "C"
+                              << "ten" << none;
     }
     void intervalNumbers()
     {

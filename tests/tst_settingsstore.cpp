@@ -1,6 +1,6 @@
+#include "FakeDialogs.h"
 #include "core/ErrorReport.h"
 #include "core/SettingsStore.h"
-#include "FakeDialogs.h"
 #include "platform/linux/IniSettings.h"
 
 #include <QtTest>
@@ -23,7 +23,9 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_ino;
 }
@@ -91,7 +93,8 @@ private Q_SLOTS:
         QVERIFY(text.contains("StartStopState=Off"));
         // A fresh reader of the file, as the next start would be.
         QSettings raw(path(), QSettings::IniFormat);
-        QCOMPARE(raw.value(QStringLiteral("Pictavo/Windows Startup")).toString(), QStringLiteral("On"));
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Windows Startup")).toString(),
+                 QStringLiteral("On"));
     }
 
     void aWriteReplacesTheFileWhole()
@@ -102,7 +105,8 @@ private Q_SLOTS:
         s.store.SaveSetting(Key::Text1, QStringLiteral("2"));
         // A new inode means the new content was renamed into place, never written over the old.
         QVERIFY(inodeOf(path()) != before);
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Trelvane.ini")});
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Trelvane.ini")});
     }
 
     void readsSeeWhatAnotherWriterStored()
@@ -131,12 +135,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("items");
         const QString sep = ListText::FileSeparator;
-        QTest::newRow("three files") << "files" << (QStringLiteral("/p/a.jpg") + sep + QStringLiteral("/p/b.jpg") + sep + QStringLiteral("/p/c.jpg"))
-                                     << QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"), QStringLiteral("/p/c.jpg")};
-        QTest::newRow("one file") << "files" << QStringLiteral("/p/a.jpg") << QStringList{QStringLiteral("/p/a.jpg")};
+        QTest::newRow("three files")
+            << "files"
+            << (QStringLiteral("/p/a.jpg") + sep + QStringLiteral("/p/b.jpg") + sep +
+                QStringLiteral("/p/c.jpg"))
+            << QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg"),
+                           QStringLiteral("/p/c.jpg")};
+        QTest::newRow("one file") << "files" << QStringLiteral("/p/a.jpg")
+                                  << QStringList{QStringLiteral("/p/a.jpg")};
         QTest::newRow("no files") << "files" << QString() << QStringList();
-        QTest::newRow("one folder") << "folders" << QStringLiteral("/p/") << QStringList{QStringLiteral("/p/")};
-        QTest::newRow("two folders") << "folders" << QStringLiteral("/p/;/q/") << QStringList{QStringLiteral("/p/"), QStringLiteral("/q/")};
+        QTest::newRow("one folder")
+            << "folders" << QStringLiteral("/p/") << QStringList{QStringLiteral("/p/")};
+        QTest::newRow("two folders") << "folders" << QStringLiteral("/p/;/q/")
+                                     << QStringList{QStringLiteral("/p/"), QStringLiteral("/q/")};
         QTest::newRow("no folders") << "folders" << QString() << QStringList();
     }
     void listTextForms()
@@ -155,9 +166,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("folders with empty and blank pieces")
-            << "folders" << QStringLiteral("/A;;  ;/B") << QStringList{QStringLiteral("/A"), QStringLiteral("/B")};
+            << "folders" << QStringLiteral("/A;;  ;/B")
+            << QStringList{QStringLiteral("/A"), QStringLiteral("/B")};
         QTest::newRow("folder pieces are kept untrimmed")
-            << "folders" << QStringLiteral(" /A ;/B") << QStringList{QStringLiteral(" /A "), QStringLiteral("/B")};
+            << "folders" << QStringLiteral(" /A ;/B")
+            << QStringList{QStringLiteral(" /A "), QStringLiteral("/B")};
         QTest::newRow("doubled file separator")
             << "files" << QStringLiteral("/a.jpg||MySeparator||||MySeparator||/b.jpg")
             << QStringList{QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg")};
@@ -165,28 +178,36 @@ private Q_SLOTS:
             << "files" << QStringLiteral(" /a.jpg||MySeparator||  ")
             << QStringList{QStringLiteral(" /a.jpg"), QStringLiteral("  ")};
         QTest::newRow("a folder holding ; comes back as several")
-            << "folders" << QStringLiteral("/x;y/") << QStringList{QStringLiteral("/x"), QStringLiteral("y/")};
+            << "folders" << QStringLiteral("/x;y/")
+            << QStringList{QStringLiteral("/x"), QStringLiteral("y/")};
     }
     void splittingDropsEmptyPieces()
     {
         QFETCH(QString, kind);
         QFETCH(QString, stored);
         QFETCH(QStringList, items);
-        QCOMPARE(kind == QStringLiteral("files") ? ListText::splitFiles(stored) : ListText::splitFolders(stored), items);
+        QCOMPARE(kind == QStringLiteral("files") ? ListText::splitFiles(stored)
+                                                 : ListText::splitFolders(stored),
+                 items);
     }
 
     void listsRoundTripThroughTheFile_data()
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QStringList>("folders");
-        QTest::newRow("plain") << QStringList{QStringLiteral("/home/u/a.jpg"), QStringLiteral("/home/u/a.jpg")}
+        QTest::newRow("plain") << QStringList{QStringLiteral("/home/u/a.jpg"),
+                                              QStringLiteral("/home/u/a.jpg")}
                                << QStringList{QStringLiteral("/home/u/Pictures/")};
         QTest::newRow("hostile characters")
-            << QStringList{QStringLiteral("/home/u/my pics/x=1,2 \"q\".jpg"), QStringLiteral("/tmp/@at #hash [b] \\back.gif"),
-                           QStringLiteral("/tmp/semi;colon.bmp"), QStringLiteral("/tmp/%20 %s $HOME `x`.jpg")}
-            << QStringList{QStringLiteral("/home/u/a=b, \"c\"/"), QStringLiteral("/tmp/[Pictavo]/")};
+            << QStringList{QStringLiteral("/home/u/my pics/x=1,2 \"q\".jpg"),
+                           QStringLiteral("/tmp/@at #hash [b] \\back.gif"),
+                           QStringLiteral("/tmp/semi;colon.bmp"),
+                           QStringLiteral("/tmp/%20 %s $HOME `x`.jpg")}
+            << QStringList{QStringLiteral("/home/u/a=b, \"c\"/"),
+                           QStringLiteral("/tmp/[Pictavo]/")};
         QTest::newRow("non-ASCII letters")
-            << QStringList{QStringLiteral("/home/zoë/Bilder/Ünïcödé/日本の写真.jpg"), QStringLiteral("/srv/Фото/ñ.jpeg")}
+            << QStringList{QStringLiteral("/home/zoë/Bilder/Ünïcödé/日本の写真.jpg"),
+                           QStringLiteral("/srv/Фото/ñ.jpeg")}
             << QStringList{QStringLiteral("/home/zoë/Bilder/"), QStringLiteral("/srv/Фото/")};
         QTest::newRow("empty lists") << QStringList() << QStringList();
     }
@@ -256,7 +277,8 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs.messages().size(), 1);
 
         // The user's bytes survive, beside the new file.
-        const QStringList kept = QDir(m_dir.path()).entryList({QStringLiteral("Trelvane.ini.broken-*")});
+        const QStringList kept =
+            QDir(m_dir.path()).entryList({QStringLiteral("Trelvane.ini.broken-*")});
         QCOMPARE(kept.size(), 1);
         QCOMPARE(fileBytes(m_dir.filePath(kept.first())), damaged);
         QVERIFY(s.dialogs.messages().first().text.contains(kept.first()));

@@ -1,11 +1,11 @@
 #include "Fakes.h"
+#include "FormControls.h"
 #include "app/Form1.h"
+#include "collection/Scramble.h"
 #include "desktop/cSysTray.h"
 #include "platform/ListControl.h"
 #include "platform/Pointer.h"
 #include "switching/Switcher.h"
-#include "collection/Scramble.h"
-#include "FormControls.h"
 
 #include <QtTest>
 
@@ -60,13 +60,16 @@ private Q_SLOTS:
         QVERIFY(s.ui().Check1->isChecked());
         QCOMPARE(s.ui().cboWeekly->currentText(), QStringLiteral("Monday"));
         QCOMPARE(s.ui().dtpWeekly->time(), QTime(9, 0));
-        const QStringList samples = unscrambleFromStore(s.fakes.settings.values.value(QStringLiteral("Snapshot")), "quillbox")
-                                        .split(QLatin1Char('|'));
+        const QStringList samples =
+            unscrambleFromStore(s.fakes.settings.values.value(QStringLiteral("Snapshot")),
+                                "quillbox")
+                .split(QLatin1Char('|'));
         QCOMPARE(samples.size(), 3);
         // The restored controls wrote themselves back.
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Option3")), QStringLiteral("True"));
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Text2")), QStringLiteral("30"));
-        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Weekly Time")), QStringLiteral("9:00:00 AM"));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Weekly Time")),
+                 QStringLiteral("9:00:00 AM"));
         QVERIFY(s.fakes.autostart.calls.isEmpty());
         QCOMPARE(s.fakes.dialogs.asked.size(), 0);
     }
@@ -88,9 +91,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<bool>("ticking");
-        QTest::newRow("On") << "On" << "Turn Off" << "On. Next change will occur in:" << true;
-        QTest::newRow("Off") << "Off" << "Turn On" << "Off." << false;
-        QTest::newRow("lower-case off changes nothing") << "off" << "Turn On" << "On. Next change will occur in:" << false;
+        QTest::newRow("On") << "On"
+                            << "Turn Off"
+                            << "On. Next change will occur in:" << true;
+        QTest::newRow("Off") << "Off"
+                             << "Turn On"
+                             << "Off." << false;
+        QTest::newRow("lower-case off changes nothing")
+            << "off"
+            << "Turn On"
+            << "On. Next change will occur in:" << false;
     }
     void onOffState()
     {
@@ -106,18 +116,21 @@ private Q_SLOTS:
 
     void storedListsAndScheduleComeBack()
     {
-        Started s({{QStringLiteral("Image Files"), QStringLiteral("/p/a.jpg||MySeparator||/p/b.jpg")},
-                   {QStringLiteral("Listview5"), QStringLiteral("/p/A/; ;/p/B/")},
-                   {QStringLiteral("Option1"), QStringLiteral("False")},
-                   {QStringLiteral("Option2"), QStringLiteral("True")},
-                   {QStringLiteral("Option3"), QStringLiteral("False")},
-                   {QStringLiteral("Weekly Time"), QStringLiteral("8:00:00 AM")},
-                   {QStringLiteral("Weekly"), QStringLiteral("Friday")},
-                   {QStringLiteral("Check1"), QStringLiteral("0")},
-                   {QStringLiteral("Windows Startup"), QStringLiteral("On")},
-                   {QStringLiteral("Minimized"), QStringLiteral("On")}});
-        QCOMPARE(s.form->ListView1().texts(), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
-        QCOMPARE(s.form->ListView5().texts(), (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
+        Started s(
+            {{QStringLiteral("Image Files"), QStringLiteral("/p/a.jpg||MySeparator||/p/b.jpg")},
+             {QStringLiteral("Listview5"), QStringLiteral("/p/A/; ;/p/B/")},
+             {QStringLiteral("Option1"), QStringLiteral("False")},
+             {QStringLiteral("Option2"), QStringLiteral("True")},
+             {QStringLiteral("Option3"), QStringLiteral("False")},
+             {QStringLiteral("Weekly Time"), QStringLiteral("8:00:00 AM")},
+             {QStringLiteral("Weekly"), QStringLiteral("Friday")},
+             {QStringLiteral("Check1"), QStringLiteral("0")},
+             {QStringLiteral("Windows Startup"), QStringLiteral("On")},
+             {QStringLiteral("Minimized"), QStringLiteral("On")}});
+        QCOMPARE(s.form->ListView1().texts(),
+                 (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
+        QCOMPARE(s.form->ListView5().texts(),
+                 (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
         QCOMPARE(s.form->ListView3().texts(), s.form->ListView1().texts());
         QCOMPARE(s.form->PlaylistPosition(), 1);
         QVERIFY(s.ui().Option2->isChecked());
@@ -135,7 +148,8 @@ private Q_SLOTS:
         Started s({{QStringLiteral("Weekly Time"), QStringLiteral("teatime")},
                    {QStringLiteral("Check1"), QStringLiteral("x")}});
         QCOMPARE(s.fakes.dialogs.messages().size(), 2);
-        QVERIFY(s.fakes.dialogs.messages()[0].text.contains(QStringLiteral("in Pictavo2021/08/31.Form1.Form_Load at line 19")));
+        QVERIFY(s.fakes.dialogs.messages()[0].text.contains(
+            QStringLiteral("in Pictavo2021/08/31.Form1.Form_Load at line 19")));
         QVERIFY(s.ui().Option3->isChecked()); // the rest went on
     }
 
@@ -150,9 +164,11 @@ private Q_SLOTS:
         QVERIFY(!s.ui().Check8->isChecked());
         QVERIFY(!s.ui().Check8->isVisibleTo(s.form.get()));
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Minimized")), QStringLiteral("Off"));
-        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Windows Startup")), QStringLiteral("Off"));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Windows Startup")),
+                 QStringLiteral("Off"));
         const QString program = s.fakes.programFolder.path() + QStringLiteral("/pictavo");
-        QCOMPARE(s.fakes.autostart.calls, (QStringList{QStringLiteral("enable ") + program, QStringLiteral("disable ") + program}));
+        QCOMPARE(s.fakes.autostart.calls, (QStringList{QStringLiteral("enable ") + program,
+                                                       QStringLiteral("disable ") + program}));
         s.ui().Check3->setChecked(true);
         QVERIFY(s.ui().Check8->isVisibleTo(s.form.get()));
         QVERIFY(!s.ui().Check8->isChecked());
@@ -161,12 +177,14 @@ private Q_SLOTS:
     void closingStoresBothListsAndEnds()
     {
         Started s;
-        s.form->ListView1().addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")});
+        s.form->ListView1().addMany(
+            {QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg"), QStringLiteral("/p/3.jpg")});
         s.form->ListView5().add(QStringLiteral("/p/F/"));
         s.form->close();
         QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Image Files")),
                  QStringLiteral("/p/1.jpg||MySeparator||/p/2.jpg||MySeparator||/p/3.jpg"));
-        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Listview5")), QStringLiteral("/p/F/"));
+        QCOMPARE(s.fakes.settings.values.value(QStringLiteral("Listview5")),
+                 QStringLiteral("/p/F/"));
         QVERIFY(!s.form->Timer1().isActive());
         QVERIFY(!s.form->cSysTray1().InTray());
         QCOMPARE(s.fakes.ended, 1);
@@ -189,9 +207,12 @@ private Q_SLOTS:
         s.ui().PushButton6->click();
         const auto boxes = s.fakes.dialogs.messages();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY(boxes[0].text.startsWith(QStringLiteral("Questions? Please contact Team Trelvane at ")));
-        QCOMPARE(boxes[1].text, QStringLiteral("Set Desktop Image To Blank = Ctrl+Shift+B\rTurn On /  Turn Off (Toggle) = "
-                                               "Ctrl+Shift+T\rChange Background (Test) = Ctrl+Shift+C"));
+        QVERIFY(boxes[0].text.startsWith(
+            QStringLiteral("Questions? Please contact Team Trelvane at ")));
+        QCOMPARE(boxes[1].text,
+                 QStringLiteral(
+                     "Set Desktop Image To Blank = Ctrl+Shift+B\rTurn On /  Turn Off (Toggle) = "
+                     "Ctrl+Shift+T\rChange Background (Test) = Ctrl+Shift+C"));
         for (const auto& box : boxes) {
             QCOMPARE(box.title, QStringLiteral("Pictavo"));
             QCOMPARE(box.icon, Dialogs::Icon::None);

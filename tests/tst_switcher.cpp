@@ -31,7 +31,8 @@ struct Controls final : SwitchingControls
     int weeklyIndex() const override { return day; }
     QString weeklyText() const override
     {
-        static const char* const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+        static const char* const names[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
         return QString::fromLatin1(names[day]);
     }
     QTime chosenTime() const override { return time; }
@@ -102,11 +103,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("seconds");
         QTest::addColumn<QString>("firstCaption");
         QTest::addColumn<int>("switchTick");
-        QTest::newRow("0:30:0") << "0" << "30" << "0" << "00:29:59" << 1800;
-        QTest::newRow("2:0:0") << "2" << "0" << "0" << "01:59:59" << 7200;
-        QTest::newRow("25 hours") << "25" << "0" << "0" << "00:59:59" << 90000;
-        QTest::newRow("1.5 hours") << "1.5" << "0" << "0" << "01:29:59" << 5400;
-        QTest::newRow("all zero") << "0" << "0" << "0" << "00:00:01" << 1;
+        QTest::newRow("0:30:0") << "0"
+                                << "30"
+                                << "0"
+                                << "00:29:59" << 1800;
+        QTest::newRow("2:0:0") << "2"
+                               << "0"
+                               << "0"
+                               << "01:59:59" << 7200;
+        QTest::newRow("25 hours") << "25"
+                                  << "0"
+                                  << "0"
+                                  << "00:59:59" << 90000;
+        QTest::newRow("1.5 hours") << "1.5"
+                                   << "0"
+                                   << "0"
+                                   << "01:29:59" << 5400;
+        QTest::newRow("all zero") << "0"
+                                  << "0"
+                                  << "0"
+                                  << "00:00:01" << 1;
     }
     void intervalSwitches()
     {
@@ -128,14 +144,17 @@ private Q_SLOTS:
             QCOMPARE(rig.desktop.applied.size(), 1);
         }
         QCOMPARE(rig.controls.status, QStringLiteral("Changing desktop background is running..."));
-        QCOMPARE(rig.desktop.calls.mid(0, 3), (QStringList{QStringLiteral("style 2"), QStringLiteral("picture /p/1.jpg"), QStringLiteral("apply")}));
+        QCOMPARE(rig.desktop.calls.mid(0, 3),
+                 (QStringList{QStringLiteral("style 2"), QStringLiteral("picture /p/1.jpg"),
+                              QStringLiteral("apply")}));
         QVERIFY(rig.timer.isActive());
         QCOMPARE(rig.timer.interval(), 1000);
         QCOMPARE(rig.switcher.ElapsedSeconds, 0);
         QCOMPARE(rig.switcher.ProgressTicks, 0);
         // The countdown starts again from the full interval.
         QCOMPARE(rig.ticksUntilSwitch(switchTick), switchTick);
-        QCOMPARE(rig.desktop.applied, (QStringList{QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")}));
+        QCOMPARE(rig.desktop.applied,
+                 (QStringList{QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")}));
         QCOMPARE(rig.boxes(), 0);
     }
 
@@ -161,7 +180,8 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             rig.tick();
         QCOMPARE(rig.boxes(), 1);
-        QVERIFY(rig.dialogs.messages().first().text.contains(QStringLiteral("in Pictavo2021/08/31.Form1.Timer1_Timer at line")));
+        QVERIFY(rig.dialogs.messages().first().text.contains(
+            QStringLiteral("in Pictavo2021/08/31.Form1.Timer1_Timer at line")));
         QCOMPARE(rig.switcher.TotalSeconds, 1800);
         QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:20"));
         rig.controls.boxes[1] = QStringLiteral("1");
@@ -246,7 +266,8 @@ private Q_SLOTS:
         rig.tick();
         QCOMPARE(rig.boxes(), 1);
         QVERIFY(rig.dialogs.messages().first().text.startsWith(
-            QStringLiteral("/p/broken.jpg is not a picture\r\nin Pictavo2021/08/31.mChangeDesktop.ChangeDesktopBackground at line 3")));
+            QStringLiteral("/p/broken.jpg is not a picture\r\nin "
+                           "Pictavo2021/08/31.mChangeDesktop.ChangeDesktopBackground at line 3")));
         QVERIFY(rig.timer.isActive());
     }
 
@@ -257,14 +278,16 @@ private Q_SLOTS:
         rig.controls.boxes[1] = QStringLiteral("0");
         rig.controls.boxes[2] = QStringLiteral("1");
         rig.onPump = [&] {
-            if (rig.controls.status.startsWith(QStringLiteral("Changing")) && rig.controls.onOff == QStringLiteral("Turn Off"))
+            if (rig.controls.status.startsWith(QStringLiteral("Changing")) &&
+                rig.controls.onOff == QStringLiteral("Turn Off"))
                 rig.switcher.Form_KeyDown(84, 3); // Ctrl+Shift+T at the switch's yield
         };
         rig.tick();
         QCOMPARE(rig.desktop.applied.size(), 1);
         QCOMPARE(rig.controls.onOff, QStringLiteral("Turn On"));
         QVERIFY(!rig.timer.isActive());
-        QCOMPARE(rig.settings.values.value(QStringLiteral("StartStopState")), QStringLiteral("Off"));
+        QCOMPARE(rig.settings.values.value(QStringLiteral("StartStopState")),
+                 QStringLiteral("Off"));
         // A tick that still arrives says so.
         rig.tick();
         QCOMPARE(rig.controls.status, QStringLiteral("Off."));
@@ -282,7 +305,8 @@ private Q_SLOTS:
         rig.clock.advance(qint64(3600) * 1000);
         rig.switcher.PushButton4_Click();
         QCOMPARE(rig.controls.status, QStringLiteral("On. Next desktop change will occur in:"));
-        QCOMPARE(rig.settings.writes, (QStringList{QStringLiteral("StartStopState=Off"), QStringLiteral("StartStopState=On")}));
+        QCOMPARE(rig.settings.writes, (QStringList{QStringLiteral("StartStopState=Off"),
+                                                   QStringLiteral("StartStopState=On")}));
         rig.tick();
         QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:19:59"));
     }
@@ -364,10 +388,14 @@ private Q_SLOTS:
         Rig rig;
         rig.playlist.addMany({QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")});
         QCOMPARE(rig.switcher.Form_KeyDown(key, shift), !effect.isEmpty());
-        QCOMPARE(rig.desktop.applied, effect == QStringLiteral("blank")    ? QStringList{QStringLiteral("/opt/pictavo/none.ico")}
-                                      : effect == QStringLiteral("change") ? QStringList{QStringLiteral("/p/1.jpg")}
-                                                                           : QStringList());
-        QCOMPARE(rig.controls.onOff, effect == QStringLiteral("toggle") ? QStringLiteral("Turn On") : QStringLiteral("Turn Off"));
+        QCOMPARE(rig.desktop.applied, effect == QStringLiteral("blank")
+                                          ? QStringList{QStringLiteral("/opt/pictavo/none.ico")}
+                                      : effect == QStringLiteral("change")
+                                          ? QStringList{QStringLiteral("/p/1.jpg")}
+                                          : QStringList());
+        QCOMPARE(rig.controls.onOff, effect == QStringLiteral("toggle")
+                                         ? QStringLiteral("Turn On")
+                                         : QStringLiteral("Turn Off"));
         QCOMPARE(rig.position, effect == QStringLiteral("change") ? 2 : 0);
     }
 
@@ -382,8 +410,9 @@ private Q_SLOTS:
         rig.switcher.setBlank();
         rig.switcher.changeNow();
         rig.switcher.changeNow();
-        QCOMPARE(rig.desktop.applied, (QStringList{QStringLiteral("/opt/pictavo/none.ico"), QStringLiteral("/p/1.jpg"),
-                                                   QStringLiteral("/p/2.jpg")}));
+        QCOMPARE(rig.desktop.applied,
+                 (QStringList{QStringLiteral("/opt/pictavo/none.ico"), QStringLiteral("/p/1.jpg"),
+                              QStringLiteral("/p/2.jpg")}));
         QCOMPARE(rig.switcher.ElapsedSeconds, 10);
         QCOMPARE(rig.boxes(), 0);
     }

@@ -1,6 +1,5 @@
-#include "platform/WallpaperChoice.h"
-
 #include "SessionEnvironment.h"
+#include "platform/WallpaperChoice.h"
 
 #include <QtTest>
 
@@ -107,7 +106,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Environment>("variables");
         QTest::addColumn<QString>("reason");
-        const QString noDisplay = QStringLiteral("No desktop to set the wallpaper on: no X display");
+        const QString noDisplay =
+            QStringLiteral("No desktop to set the wallpaper on: no X display");
         const QString desktops = QStringLiteral(
             ": its background can only be set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, "
             "Xfce, KDE Plasma, LXQt, LXDE, sway and X11 sessions");
@@ -118,7 +118,8 @@ private Q_SLOTS:
             << QStringLiteral("Cannot set the wallpaper of this Wayland desktop") + desktops;
         QTest::newRow("named Wayland desktop")
             << environment({{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}})
-            << QStringLiteral("Cannot set the wallpaper of this Wayland desktop (Hyprland)") + desktops;
+            << QStringLiteral("Cannot set the wallpaper of this Wayland desktop (Hyprland)") +
+                   desktops;
     }
     void aSessionWithoutABackendIsToldWhy()
     {

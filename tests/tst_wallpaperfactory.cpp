@@ -1,8 +1,8 @@
 #include "FailureOf.h"
 #include "SessionEnvironment.h"
 #include "platform/Failure.h"
-#include "platform/WallpaperFactory.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+#include "platform/WallpaperFactory.h"
 
 #include <QtTest>
 

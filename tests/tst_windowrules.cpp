@@ -1,8 +1,8 @@
 #include "CollectionFixture.h"
 #include "app/Lifetime.h"
+#include "desktop/cSysTray.h"
 #include "desktop/StartWithSession.h"
 #include "desktop/TrayMinimise.h"
-#include "desktop/cSysTray.h"
 #include "switching/Switcher.h"
 
 #include <QtTest>
@@ -149,10 +149,13 @@ private Q_SLOTS:
         const QString program = QStringLiteral("/opt/pictavo/bin/pictavo");
         QTest::newRow("ticked") << true << false << QStringList{QStringLiteral("enable ") + program}
                                 << QStringLiteral("On") << QList<bool>{true};
-        QTest::newRow("cleared") << false << false << QStringList{QStringLiteral("disable ") + program}
+        QTest::newRow("cleared") << false << false
+                                 << QStringList{QStringLiteral("disable ") + program}
                                  << QStringLiteral("Off") << QList<bool>{false};
-        QTest::newRow("restored ticked") << true << true << QStringList() << QString() << QList<bool>{};
-        QTest::newRow("restored clear") << false << true << QStringList() << QString() << QList<bool>{};
+        QTest::newRow("restored ticked")
+            << true << true << QStringList() << QString() << QList<bool>{};
+        QTest::newRow("restored clear")
+            << false << true << QStringList() << QString() << QList<bool>{};
     }
     void startWithTheSession()
     {
@@ -163,8 +166,9 @@ private Q_SLOTS:
         QFETCH(QList<bool>, offered);
         CollectionFixture f;
         QList<bool> offers;
-        StartWithSession rule({f.store, f.errors, f.fakes.autostart, QStringLiteral("/opt/pictavo/bin/pictavo")},
-                              [&offers](bool offer) { offers.append(offer); });
+        StartWithSession rule(
+            {f.store, f.errors, f.fakes.autostart, QStringLiteral("/opt/pictavo/bin/pictavo")},
+            [&offers](bool offer) { offers.append(offer); });
         rule.toggled(on, restoring);
         QCOMPARE(f.fakes.autostart.calls, calls);
         QCOMPARE(f.fakes.settings.values.value(QStringLiteral("Windows Startup")), stored);
@@ -176,35 +180,39 @@ private Q_SLOTS:
     {
         CollectionFixture f;
         f.fakes.autostart.refuse = true;
-        StartWithSession rule({f.store, f.errors, f.fakes.autostart, QStringLiteral("/opt/p/pictavo")},
-                              [](bool) {});
+        StartWithSession rule(
+            {f.store, f.errors, f.fakes.autostart, QStringLiteral("/opt/p/pictavo")}, [](bool) {});
         rule.toggled(true, false);
         rule.toggled(false, false);
         const auto boxes = f.fakes.dialogs.messages();
         QCOMPARE(boxes.size(), 2);
-        QVERIFY(boxes[0].text.contains(QStringLiteral("Could not register /opt/p/pictavo to start with the session")));
+        QVERIFY(boxes[0].text.contains(
+            QStringLiteral("Could not register /opt/p/pictavo to start with the session")));
         QVERIFY(boxes[0].text.contains(QStringLiteral("Form1.Check3_Click at line 3")));
-        QVERIFY(boxes[1].text.contains(QStringLiteral("Could not stop /opt/p/pictavo starting with the session")));
+        QVERIFY(boxes[1].text.contains(
+            QStringLiteral("Could not stop /opt/p/pictavo starting with the session")));
         QVERIFY(boxes[1].text.contains(QStringLiteral("Form1.Check3_Click at line 7")));
         // The choice is kept all the same, as the box shows it.
-        QCOMPARE(f.fakes.settings.values.value(QStringLiteral("Windows Startup")), QStringLiteral("Off"));
+        QCOMPARE(f.fakes.settings.values.value(QStringLiteral("Windows Startup")),
+                 QStringLiteral("Off"));
     }
 
     void startUpRestoresTheStoredStateIntoTheWindow()
     {
         LifetimeRig r;
-        r.fakes.settings.values = {{QStringLiteral("Image Files"), QStringLiteral("/p/a.jpg||MySeparator||/p/b.jpg")},
-                                   {QStringLiteral("Listview5"), QStringLiteral("/p/A/; ;/p/B/")},
-                                   {QStringLiteral("Option1"), QStringLiteral("False")},
-                                   {QStringLiteral("Option2"), QStringLiteral("True")},
-                                   {QStringLiteral("Option3"), QStringLiteral("False")},
-                                   {QStringLiteral("Weekly Time"), QStringLiteral("8:00:00 AM")},
-                                   {QStringLiteral("Weekly"), QStringLiteral("Friday")},
-                                   {QStringLiteral("Check1"), QStringLiteral("0")},
-                                   {QStringLiteral("Text2"), QStringLiteral("45")},
-                                   {QStringLiteral("StartStopState"), QStringLiteral("Off")},
-                                   {QStringLiteral("Windows Startup"), QStringLiteral("On")},
-                                   {QStringLiteral("Minimized"), QStringLiteral("On")}};
+        r.fakes.settings.values = {
+            {QStringLiteral("Image Files"), QStringLiteral("/p/a.jpg||MySeparator||/p/b.jpg")},
+            {QStringLiteral("Listview5"), QStringLiteral("/p/A/; ;/p/B/")},
+            {QStringLiteral("Option1"), QStringLiteral("False")},
+            {QStringLiteral("Option2"), QStringLiteral("True")},
+            {QStringLiteral("Option3"), QStringLiteral("False")},
+            {QStringLiteral("Weekly Time"), QStringLiteral("8:00:00 AM")},
+            {QStringLiteral("Weekly"), QStringLiteral("Friday")},
+            {QStringLiteral("Check1"), QStringLiteral("0")},
+            {QStringLiteral("Text2"), QStringLiteral("45")},
+            {QStringLiteral("StartStopState"), QStringLiteral("Off")},
+            {QStringLiteral("Windows Startup"), QStringLiteral("On")},
+            {QStringLiteral("Minimized"), QStringLiteral("On")}};
         QVERIFY(r.lifetime.Form_Load());
         QVERIFY(!r.lifetime.loading());
         QCOMPARE(r.window.title, QStringLiteral("Pictavo"));
@@ -219,8 +227,10 @@ private Q_SLOTS:
         QCOMPARE(r.window.status, QStringLiteral("Off."));
         QVERIFY(!r.timer.isActive());
         QVERIFY(r.tray.InTray());
-        QCOMPARE(r.files.texts(), (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
-        QCOMPARE(r.folders.texts(), (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
+        QCOMPARE(r.files.texts(),
+                 (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
+        QCOMPARE(r.folders.texts(),
+                 (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
         QCOMPARE(r.playlist.texts(), r.files.texts());
         QCOMPARE(r.position, 1);
         QCOMPARE(r.fakes.dialogs.messages().size(), 0);
@@ -246,7 +256,8 @@ private Q_SLOTS:
         QVERIFY(r.lifetime.closing());
         QCOMPARE(r.fakes.settings.values.value(QStringLiteral("Image Files")),
                  QStringLiteral("/p/1.jpg||MySeparator||/p/2.jpg"));
-        QCOMPARE(r.fakes.settings.values.value(QStringLiteral("Listview5")), QStringLiteral("/p/F/"));
+        QCOMPARE(r.fakes.settings.values.value(QStringLiteral("Listview5")),
+                 QStringLiteral("/p/F/"));
         QVERIFY(!r.timer.isActive());
         QVERIFY(!r.tray.InTray());
         QCOMPARE(r.fakes.ended, 1);

@@ -1,18 +1,20 @@
 #include "FailureOf.h"
 #include "JpegFixtures.h"
-#include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "UnderXvfb.h"
+#include "platform/Failure.h"
+#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+#include <xcb/res.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <QtEndian>
-#include <QtTest>
-#include <xcb/res.h>
-#include <xcb/xcb.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "HostilePaths.h"
+#include "PrivateBus.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
-#include "PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>

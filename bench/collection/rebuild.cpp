@@ -1,16 +1,16 @@
 // Runs the playlist rebuild the window uses on one folder entry and prints the count,
 // so the whole process can be timed beside find(1) on the same tree.
-#include "core/ErrorReport.h"
-#include "core/SettingsStore.h"
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
+#include "core/ErrorReport.h"
+#include "core/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
+#include "platform/linux/PosixFileSystem.h"
 #include "platform/ListControl.h"
 #include "platform/Pointer.h"
 #include "platform/Settings.h"
 #include "platform/Shell.h"
-#include "platform/linux/PosixFileSystem.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -28,7 +28,10 @@ public:
         QTextStream(stderr) << text << '\n';
     }
     bool askYesNo(const QString&, const QString&) override { return false; }
-    std::optional<QString> askText(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> askText(const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
     QStringList openFiles(const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
     bool openFolder(const QString&) override { return false; }

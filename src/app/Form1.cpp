@@ -9,10 +9,10 @@
 #include "core/ErrorReport.h"
 #include "core/Services.h"
 #include "core/SettingsStore.h"
+#include "desktop/cSysTray.h"
 #include "desktop/Help.h"
 #include "desktop/StartWithSession.h"
 #include "desktop/TrayMinimise.h"
-#include "desktop/cSysTray.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
 #include "platform/widgets/TreeListControl.h"
@@ -35,12 +35,14 @@ class ShortcutPreview final : public QObject
 public:
     explicit ShortcutPreview(std::function<bool(QObject*, QKeyEvent*)> onKey, QObject* parent)
         : QObject(parent), m_onKey(std::move(onKey))
-    {}
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return event->type() == QEvent::KeyPress && m_onKey(watched, static_cast<QKeyEvent*>(event));
+        return event->type() == QEvent::KeyPress &&
+               m_onKey(watched, static_cast<QKeyEvent*>(event));
     }
 
 private:
@@ -52,14 +54,9 @@ private:
 struct Form1::Parts
 {
     Parts(Form1& form, Ui::Form1& ui, Services& services_)
-        : services(services_),
-          errors(services.dialogs),
-          store(services.settings, errors),
-          ListView1(ui.ListView1),
-          ListView5(ui.ListView5),
-          pointer(form, services.programFolder),
-          controls(form, ui, pointer),
-          pump([] { QCoreApplication::processEvents(); }),
+        : services(services_), errors(services.dialogs), store(services.settings, errors),
+          ListView1(ui.ListView1), ListView5(ui.ListView5), pointer(form, services.programFolder),
+          controls(form, ui, pointer), pump([] { QCoreApplication::processEvents(); }),
           walk(services.fileSystem, errors, pump),
           collection({ListView1, ListView5, ListView3},
                      {walk, services.dialogs, services.shell, store, errors, pointer, pump,
@@ -79,7 +76,8 @@ struct Form1::Parts
           lifetime({services, errors, store, pump, walk, collection, switcher, cSysTray1,
                     trayMinimise, controls, controls, ListView1, ListView5, PlaylistPosition,
                     kAppTitle})
-    {}
+    {
+    }
 
     Services& services;
     ErrorReport errors;
@@ -191,16 +189,21 @@ bool Form1::LoadingFlag() const
 void Form1::connectCollection()
 {
     Collection& collection = m_parts->collection;
-    connect(m_ui->PushButton9, &QPushButton::clicked, this, [&collection] { collection.addImageFiles(); });
+    connect(m_ui->PushButton9, &QPushButton::clicked, this,
+            [&collection] { collection.addImageFiles(); });
     connect(m_ui->PushButton7, &QPushButton::clicked, this,
             [&collection] { collection.addAllImageFilesInFolder(); });
-    connect(m_ui->PushButton15, &QPushButton::clicked, this, [&collection] { collection.addFolder(); });
+    connect(m_ui->PushButton15, &QPushButton::clicked, this,
+            [&collection] { collection.addFolder(); });
     connect(m_ui->PushButton21, &QPushButton::clicked, this,
             [&collection] { collection.addAllSubfolders(); });
     connect(m_ui->PushButton1, &QPushButton::clicked, this, [&collection] { collection.moveUp(); });
-    connect(m_ui->PushButton5, &QPushButton::clicked, this, [&collection] { collection.moveDown(); });
-    connect(m_ui->PushButton3, &QPushButton::clicked, this, [&collection] { collection.clearList(); });
-    connect(m_ui->PushButton8, &QPushButton::clicked, this, [&collection] { collection.loadSamples(); });
+    connect(m_ui->PushButton5, &QPushButton::clicked, this,
+            [&collection] { collection.moveDown(); });
+    connect(m_ui->PushButton3, &QPushButton::clicked, this,
+            [&collection] { collection.clearList(); });
+    connect(m_ui->PushButton8, &QPushButton::clicked, this,
+            [&collection] { collection.loadSamples(); });
 
     // The filters are children of the lists they watch.
     new FileListEvents(m_parts->ListView1, collection, m_parts->fileListDrag, m_parts->pointer);
@@ -221,10 +224,12 @@ void Form1::connectSwitching()
     auto saveOptions = [&store](int chosen) {
         const QString keys[] = {Key::Option1, Key::Option2, Key::Option3};
         for (int i = 0; i < 3; ++i)
-            store.SaveSetting(keys[i], i + 1 == chosen ? QStringLiteral("True") : QStringLiteral("False"));
+            store.SaveSetting(keys[i],
+                              i + 1 == chosen ? QStringLiteral("True") : QStringLiteral("False"));
     };
     // Choosing a mode: the counters, which of the day and time apply, and the three keys.
-    auto onChosen = [this, &switcher, saveOptions](QRadioButton* option, int number, bool time, bool day) {
+    auto onChosen = [this, &switcher, saveOptions](QRadioButton* option, int number, bool time,
+                                                   bool day) {
         connect(option, &QRadioButton::toggled, this, [=, this, &switcher](bool on) {
             if (!on)
                 return;
@@ -288,7 +293,8 @@ void Form1::connectDesktop()
                              [&] { Help::show(m_parts->services.dialogs, kAppTitle); });
     });
     connect(m_ui->Check8, &QCheckBox::toggled, this, [this](bool on) {
-        m_parts->store.SaveSetting(Key::Minimized, on ? QStringLiteral("On") : QStringLiteral("Off"));
+        m_parts->store.SaveSetting(Key::Minimized,
+                                   on ? QStringLiteral("On") : QStringLiteral("Off"));
     });
     connect(m_ui->Check3, &QCheckBox::toggled, this, [this](bool on) {
         m_parts->startWithSession.toggled(on, m_parts->lifetime.loading());

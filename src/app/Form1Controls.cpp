@@ -8,7 +8,8 @@
 
 Form1Controls::Form1Controls(QWidget& window, Ui::Form1& ui, WindowPointer& pointer)
     : m_window(window), m_ui(ui), m_pointer(pointer)
-{}
+{
+}
 
 void Form1Controls::setStatus(const QString& caption)
 {

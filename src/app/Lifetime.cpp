@@ -5,8 +5,8 @@
 #include "core/ErrorReport.h"
 #include "core/Services.h"
 #include "core/SettingsStore.h"
-#include "desktop/TrayMinimise.h"
 #include "desktop/cSysTray.h"
+#include "desktop/TrayMinimise.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
@@ -66,9 +66,9 @@ bool Lifetime::Form_Load()
         m_tools.tray.setInTray(true);
     });
     errors.step(where, 12, [&] {
-        m_tools.window.setStartupOptions(
-            store.GetSetting(Key::WindowsStartup) == QStringLiteral("On"),
-            store.GetSetting(Key::Minimized) == QStringLiteral("On"));
+        m_tools.window.setStartupOptions(store.GetSetting(Key::WindowsStartup) ==
+                                             QStringLiteral("On"),
+                                         store.GetSetting(Key::Minimized) == QStringLiteral("On"));
     });
     m_startMinimised = m_tools.window.startInTray();
     errors.step(where, 14, [&] {
@@ -110,12 +110,13 @@ void Lifetime::restoreSchedule()
     errors.step(where, 21, [&] {
         const QString day = store.GetSetting(Key::Weekly);
         if (!window.chooseWeekday(day))
-            throw Failure(
-                QStringLiteral("Invalid property value: \"Weekly\" = \"%1\" is not a day").arg(day));
+            throw Failure(QStringLiteral("Invalid property value: \"Weekly\" = \"%1\" is not a day")
+                              .arg(day));
     });
     const QString boxes[] = {Key::Text1, Key::Text2, Key::Text3};
     for (int box = 1; box <= 3; ++box)
-        errors.step(where, 21 + box, [&] { window.setIntervalText(box, store.GetSetting(boxes[box - 1])); });
+        errors.step(where, 21 + box,
+                    [&] { window.setIntervalText(box, store.GetSetting(boxes[box - 1])); });
     using Mode = SwitchingControls::Mode;
     const std::pair<Mode, QString> options[] = {
         {Mode::Weekly, Key::Option1}, {Mode::Daily, Key::Option2}, {Mode::Interval, Key::Option3}};
@@ -124,7 +125,8 @@ void Lifetime::restoreSchedule()
         errors.step(where, line++, [&, mode = mode, key = key] {
             const std::optional<bool> on = StoredValue::toBool(store.GetSetting(key));
             if (!on)
-                throw Failure(QStringLiteral("Type mismatch: \"%1\" = \"%2\"").arg(key, store.GetSetting(key)));
+                throw Failure(QStringLiteral("Type mismatch: \"%1\" = \"%2\"")
+                                  .arg(key, store.GetSetting(key)));
             if (*on)
                 window.chooseMode(mode);
         });

@@ -68,7 +68,8 @@ FileListEvents::FileListEvents(TreeListControl& list, Collection& collection, Fi
                                WindowPointer& pointer)
     : ListEvents(list.widget(), pointer), m_list(list), m_collection(collection), m_drag(drag),
       m_pointer(pointer)
-{}
+{
+}
 
 void FileListEvents::dropped(const QStringList& paths)
 {
@@ -83,7 +84,8 @@ bool FileListEvents::listEvent(QEvent* event)
         return true;
     case QEvent::MouseButtonPress:
         m_drag.press();
-        if (const int index = m_list.itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        if (const int index =
+                m_list.itemAt(static_cast<QMouseEvent*>(event)->position().toPoint())) {
             m_list.widget()->viewport()->setCursor(m_pointer.dragCursor());
             m_drag.itemClick(index);
         }
@@ -102,7 +104,8 @@ bool FileListEvents::listEvent(QEvent* event)
 
 FolderListEvents::FolderListEvents(TreeListControl& list, Collection& collection, Pointer& pointer)
     : ListEvents(list.widget(), pointer), m_collection(collection), m_pointer(pointer)
-{}
+{
+}
 
 void FolderListEvents::dropped(const QStringList& paths)
 {

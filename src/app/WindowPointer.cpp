@@ -5,7 +5,8 @@
 
 WindowPointer::WindowPointer(QWidget& window, QString programFolder)
     : m_window(window), m_programFolder(std::move(programFolder))
-{}
+{
+}
 
 void WindowPointer::set(int value)
 {

@@ -47,7 +47,8 @@ private:
 
 Collection::Collection(CollectionLists lists, Tools tools, int& playlistPosition)
     : m_lists(lists), m_tools(std::move(tools)), m_position(playlistPosition)
-{}
+{
+}
 
 void Collection::CorrelateListviewsWrapper()
 {
@@ -80,7 +81,8 @@ void Collection::CorrelateListviewsWrapper()
                         continue;
                     const QString p = fileIn(d, n.name);
                     bool skip = false;
-                    m_tools.errors.step(where, 4, [&] { skip = m_tools.walk.isHiddenArchiveOnly(p, n.hidden); });
+                    m_tools.errors.step(
+                        where, 4, [&] { skip = m_tools.walk.isHiddenArchiveOnly(p, n.hidden); });
                     if (!skip)
                         pictures.append(Paths::FixDoubleBackslashes(p));
                 }
@@ -133,7 +135,8 @@ void Collection::addFilesByExtension(const QString& where)
 
     QString folder;
     m_tools.errors.step(where, 3, [&] {
-        folder = BrowseForFolder(m_tools.dialogs, kFolderTitle, m_tools.store.GetSetting(Key::LastFolder));
+        folder = BrowseForFolder(m_tools.dialogs, kFolderTitle,
+                                 m_tools.store.GetSetting(Key::LastFolder));
     });
     if (folder.isEmpty())
         return;
@@ -148,12 +151,14 @@ void Collection::addFilesByExtension(const QString& where)
         const QString d = folderOf(w);
         QStringList found;
         m_tools.errors.step(where, 7, [&] {
-            const QList<FolderEntry> entries = m_tools.walk.listFileEntries(d, pattern, &listings).first();
+            const QList<FolderEntry> entries =
+                m_tools.walk.listFileEntries(d, pattern, &listings).first();
             for (const FolderEntry& n : entries) {
                 if (n.name.startsWith(QLatin1Char('~')))
                     continue;
                 const QString p = fileIn(d, n.name);
-                if (m_tools.walk.FileReallyExists(p) && !m_tools.walk.isHiddenArchiveOnly(p, n.hidden))
+                if (m_tools.walk.FileReallyExists(p) &&
+                    !m_tools.walk.isHiddenArchiveOnly(p, n.hidden))
                     found.append(Paths::FixDoubleBackslashes(p));
             }
         });
@@ -174,7 +179,8 @@ QString Collection::chooseFolderForList(const QString& where)
 {
     QString chosen;
     m_tools.errors.step(where, 1, [&] {
-        chosen = BrowseForFolder(m_tools.dialogs, kFolderTitle, m_tools.store.GetSetting(Key::LastFolderDot));
+        chosen = BrowseForFolder(m_tools.dialogs, kFolderTitle,
+                                 m_tools.store.GetSetting(Key::LastFolderDot));
     });
     // Both folder dialogs open where the last one ended.
     if (!chosen.isEmpty())
@@ -233,7 +239,8 @@ void Collection::dropOnFolderList(const QStringList& paths)
 
 void Collection::move(int by)
 {
-    const QString where = locationIn(by < 0 ? "Form1.PushButton1_Click" : "Form1.PushButton5_Click");
+    const QString where =
+        locationIn(by < 0 ? "Form1.PushButton1_Click" : "Form1.PushButton5_Click");
     if (m_tools.pointer.busy() || m_lists.files.count() == 0)
         return;
     ListControl& list = m_lists.files;
@@ -305,8 +312,8 @@ void Collection::SaveSampleList()
     const QStringList names = m_tools.walk.ListFiles(sampleFolder(), QStringLiteral("*.*"));
     for (const QString& name : names)
         paths.append(sampleFolder() + Paths::Separator + name);
-    m_tools.store.SaveSetting(Key::Snapshot,
-                        scrambleForStore(paths.join(QLatin1Char('|')), kSampleKey, &m_tools.pump));
+    m_tools.store.SaveSetting(
+        Key::Snapshot, scrambleForStore(paths.join(QLatin1Char('|')), kSampleKey, &m_tools.pump));
 }
 
 void Collection::LoadSampleFiles(ListControl& list)
@@ -330,7 +337,8 @@ void Collection::LoadSampleFiles(ListControl& list)
 
 void Collection::loadSamples()
 {
-    m_tools.errors.step(locationIn("Form1.PushButton8_Click"), 1, [&] { LoadSampleFiles(m_lists.files); });
+    m_tools.errors.step(locationIn("Form1.PushButton8_Click"), 1,
+                        [&] { LoadSampleFiles(m_lists.files); });
     CorrelateListviewsWrapper();
     m_position = 1;
 }

@@ -45,22 +45,22 @@ public:
     // existing listed folder's pictures, folder by folder in walk order.
     void CorrelateListviewsWrapper();
 
-    void addImageFiles();              // "Add Image File(s)"
-    void addAllImageFilesInFolder();   // "Add All Image File(s) In Folder"
-    void addFolder();                  // "Add Folder(s)"
-    void addAllSubfolders();           // "Add All Subfolders In Folder"
+    void addImageFiles();            // "Add Image File(s)"
+    void addAllImageFilesInFolder(); // "Add All Image File(s) In Folder"
+    void addFolder();                // "Add Folder(s)"
+    void addAllSubfolders();         // "Add All Subfolders In Folder"
     void dropOnFileList(const QStringList& paths);
     void dropOnFolderList(const QStringList& paths);
 
-    void moveUp();          // "Move Up"
-    void moveDown();        // "Move Down"
-    void clearList();       // "Clear List"
-    void removeFile();      // double-click on the file list
-    void removeFolder();    // double-click or Delete on the folder list
+    void moveUp();       // "Move Up"
+    void moveDown();     // "Move Down"
+    void clearList();    // "Clear List"
+    void removeFile();   // double-click on the file list
+    void removeFolder(); // double-click or Delete on the folder list
 
     void SaveSampleList();
     void LoadSampleFiles(ListControl& list);
-    void loadSamples();     // "Load Sample/Example Files"
+    void loadSamples(); // "Load Sample/Example Files"
 
     QString sampleFolder() const;
 

@@ -10,13 +10,14 @@
 namespace {
 const QString kWalkLocation = QStringLiteral("Marrowfen2021/08/31.AddFolder.GetSubDirectories2016");
 constexpr int kHiddenSystemFolder = Attr::Directory | Attr::System | Attr::Hidden; // 22
-constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attr::ReparsePoint;       // 1046
-constexpr int kHiddenArchive = Attr::Hidden | Attr::Archive;                      // 34
+constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attr::ReparsePoint;        // 1046
+constexpr int kHiddenArchive = Attr::Hidden | Attr::Archive;                       // 34
 } // namespace
 
 FolderWalk::FolderWalk(FileSystem& fileSystem, ErrorReport& errors, EventPump& pump)
     : m_fs(fileSystem), m_errors(errors), m_pump(pump)
-{}
+{
+}
 
 bool FolderWalk::IsFolder(const QString& path)
 {
@@ -104,7 +105,8 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
         for (const QString& w : nextLevel) {
             m_pump.soon();
             const std::optional<int> attributes = folderAttributes(w);
-            if (attributes && (*attributes & Attr::Directory) && qualifiesForDescent(w, *attributes))
+            if (attributes && (*attributes & Attr::Directory) &&
+                qualifiesForDescent(w, *attributes))
                 workList.append(w);
         }
     });
@@ -115,8 +117,7 @@ QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,
                                                       const ListingCache* cache)
 {
     QList<QList<FolderEntry>> found(patterns.size());
-    const QString key =
-        folder.endsWith(Paths::Separator) ? folder : folder + Paths::Separator;
+    const QString key = folder.endsWith(Paths::Separator) ? folder : folder + Paths::Separator;
     FolderListing read;
     const FolderListing* listing = nullptr;
     if (cache) {

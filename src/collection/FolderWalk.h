@@ -22,7 +22,8 @@ public:
 
     // Appends every reachable subfolder of the entries of workList, level by level, each
     // ending in a separator; removes entries whose listing is refused or missing.
-    void GetSubDirectories2016(QStringList& workList, bool recursive, ListingCache* cache = nullptr);
+    void GetSubDirectories2016(QStringList& workList, bool recursive,
+                               ListingCache* cache = nullptr);
 
     // The names of the files in folder matching the wildcard pattern, in listing order.
     QStringList ListFiles(const QString& folder, const QString& pattern,

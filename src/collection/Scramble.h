@@ -12,4 +12,5 @@ QByteArray UnscrambleText(const QByteArray& text, const QByteArray& key, EventPu
 
 // The stored form of a text: its UTF-8 bytes scrambled, each byte kept as one character.
 QString scrambleForStore(const QString& text, const QByteArray& key, EventPump* pump = nullptr);
-QString unscrambleFromStore(const QString& stored, const QByteArray& key, EventPump* pump = nullptr);
+QString unscrambleFromStore(const QString& stored, const QByteArray& key,
+                            EventPump* pump = nullptr);

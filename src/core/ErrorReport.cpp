@@ -28,8 +28,8 @@ ErrorReport::ErrorReport(Dialogs& dialogs, Milliseconds clock)
 QString ErrorReport::text(const QString& location, int line, const QString& description)
 {
     return description + QStringLiteral("\r\nin ") + location + QStringLiteral(" at line ") +
-           QString::number(line) + QStringLiteral("\r\rPlease email screenshot of this message to ") +
-           kSupportAddress;
+           QString::number(line) +
+           QStringLiteral("\r\rPlease email screenshot of this message to ") + kSupportAddress;
 }
 
 QString ErrorReport::describe(const std::exception& error)

@@ -10,25 +10,20 @@
 QString Key::defaultFor(const QString& key)
 {
     static const QHash<QString, QString> defaults{
-        {StartStopState, QStringLiteral("On")},
-        {WindowsStartup, QStringLiteral("Off")},
-        {Minimized, QStringLiteral("Off")},
-        {Check1, QStringLiteral("1")},
-        {Weekly, QStringLiteral("Monday")},
-        {Text1, QStringLiteral("0")},
-        {Text2, QStringLiteral("30")},
-        {Text3, QStringLiteral("0")},
-        {Option1, QStringLiteral("0")},
-        {Option2, QStringLiteral("0")},
-        {Option3, QStringLiteral("1")},
-        {Extension, QStringLiteral("jpg")},
+        {StartStopState, QStringLiteral("On")}, {WindowsStartup, QStringLiteral("Off")},
+        {Minimized, QStringLiteral("Off")},     {Check1, QStringLiteral("1")},
+        {Weekly, QStringLiteral("Monday")},     {Text1, QStringLiteral("0")},
+        {Text2, QStringLiteral("30")},          {Text3, QStringLiteral("0")},
+        {Option1, QStringLiteral("0")},         {Option2, QStringLiteral("0")},
+        {Option3, QStringLiteral("1")},         {Extension, QStringLiteral("jpg")},
     };
     return defaults.value(key);
 }
 
 SettingsStore::SettingsStore(Settings& settings, ErrorReport& errors)
     : m_settings(settings), m_errors(errors)
-{}
+{
+}
 
 QString SettingsStore::GetSetting(const QString& key)
 {

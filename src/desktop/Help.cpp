@@ -4,7 +4,8 @@
 
 void Help::show(Dialogs& dialogs, const QString& title)
 {
-    dialogs.message(title, QStringLiteral("Questions? Please contact Team Trelvane at ") + ContactPage,
+    dialogs.message(title,
+                    QStringLiteral("Questions? Please contact Team Trelvane at ") + ContactPage,
                     Dialogs::Icon::None);
     dialogs.message(title,
                     QStringLiteral("Set Desktop Image To Blank = Ctrl+Shift+B\r"

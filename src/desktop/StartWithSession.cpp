@@ -7,7 +7,8 @@
 
 StartWithSession::StartWithSession(Tools tools, std::function<void(bool)> offerStartInTray)
     : m_tools(std::move(tools)), m_offerStartInTray(std::move(offerStartInTray))
-{}
+{
+}
 
 void StartWithSession::toggled(bool on, bool restoring)
 {

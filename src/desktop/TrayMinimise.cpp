@@ -4,7 +4,8 @@
 
 TrayMinimise::TrayMinimise(TrayWindow& window, cSysTray& tray, std::function<bool()> trayAvailable)
     : m_window(window), m_tray(tray), m_trayAvailable(std::move(trayAvailable))
-{}
+{
+}
 
 void TrayMinimise::minimised()
 {
@@ -23,9 +24,10 @@ void TrayMinimise::minimised()
             // Hidden, it still counts as minimised until the tray brings it back in normal
             // state (changing the state of a hidden window would have the window manager map it).
             m_window.hideInTray();
-            m_tray.ShowBalloon(QStringLiteral("has been minimized to the system tray.\r\nClick on the "
-                                              "blue 'T' icon (T for Trelvane) to bring the software back."),
-                               QStringLiteral("Pictavo"), 5, true);
+            m_tray.ShowBalloon(
+                QStringLiteral("has been minimized to the system tray.\r\nClick on the "
+                               "blue 'T' icon (T for Trelvane) to bring the software back."),
+                QStringLiteral("Pictavo"), 5, true);
         },
         Qt::QueuedConnection);
 }

@@ -81,7 +81,8 @@ void cSysTray::ShowBalloon(const QString& Tip, const QString& sTitle, int ShowTi
     // Wait, but let the window go on: a click on the balloon ends the wait early.
     QEventLoop wait;
     QTimer::singleShot(ShowTimer * 1000, &wait, &QEventLoop::quit);
-    const auto clicked = connect(&m_icon, &QSystemTrayIcon::messageClicked, &wait, &QEventLoop::quit);
+    const auto clicked =
+        connect(&m_icon, &QSystemTrayIcon::messageClicked, &wait, &QEventLoop::quit);
     if (m_balloonVisible)
         wait.exec();
     disconnect(clicked);

@@ -13,8 +13,8 @@ bool isSet(const QHash<QString, QString>& environment, const QString& name)
 bool isWayland(const QHash<QString, QString>& environment)
 {
     return isSet(environment, QStringLiteral("WAYLAND_DISPLAY")) ||
-           environment.value(QStringLiteral("XDG_SESSION_TYPE")).compare(
-               QStringLiteral("wayland"), Qt::CaseInsensitive) == 0;
+           environment.value(QStringLiteral("XDG_SESSION_TYPE"))
+                   .compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0;
 }
 
 // The backend of a desktop that draws its own background, by a name XDG_CURRENT_DESKTOP uses.

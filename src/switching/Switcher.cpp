@@ -23,7 +23,8 @@ const QString kCountdown = QStringLiteral("On. Next desktop change will occur in
 
 Switcher::Switcher(Tools tools, int& playlistPosition)
     : m_tools(std::move(tools)), m_position(playlistPosition)
-{}
+{
+}
 
 void Switcher::setTimerInterval(int milliseconds)
 {
@@ -99,17 +100,17 @@ void Switcher::tick(const QDateTime& previous, const QDateTime& now)
     case SwitchingControls::Mode::Weekly: {
         const QTime chosen = m_tools.controls.chosenTime();
         const int day = m_tools.controls.weeklyIndex();
-        m_tools.controls.setStatus(kCountdown +
-                             Schedule::FormatCountdown(Schedule::secondsUntilWeekly(now, day, chosen)) +
-                             QStringLiteral(" [") + m_tools.controls.weeklyText() + QLatin1Char(']'));
+        m_tools.controls.setStatus(
+            kCountdown + Schedule::FormatCountdown(Schedule::secondsUntilWeekly(now, day, chosen)) +
+            QStringLiteral(" [") + m_tools.controls.weeklyText() + QLatin1Char(']'));
         m_tools.pump.now();
         due = Schedule::dueBetween(previous, now, chosen, day);
         break;
     }
     case SwitchingControls::Mode::Daily: {
         const QTime chosen = m_tools.controls.chosenTime();
-        m_tools.controls.setStatus(kCountdown + Schedule::FormatCountdown(
-                                              Schedule::SecondsUntilChosenTime(now, chosen)));
+        m_tools.controls.setStatus(
+            kCountdown + Schedule::FormatCountdown(Schedule::SecondsUntilChosenTime(now, chosen)));
         m_tools.pump.now();
         due = Schedule::dueBetween(previous, now, chosen);
         break;
@@ -118,8 +119,8 @@ void Switcher::tick(const QDateTime& previous, const QDateTime& now)
         // A box without a number keeps the last good total; the report shows once while
         // the box stays wrong.
         m_tools.errors.step(where, 6, [&] { intervalTotal(); });
-        m_tools.controls.setStatus(kCountdown +
-                             Schedule::FormatCountdown(qint64(TotalSeconds) - ElapsedSeconds));
+        m_tools.controls.setStatus(
+            kCountdown + Schedule::FormatCountdown(qint64(TotalSeconds) - ElapsedSeconds));
         m_tools.pump.now();
         due = ElapsedSeconds >= TotalSeconds;
         break;
@@ -127,7 +128,7 @@ void Switcher::tick(const QDateTime& previous, const QDateTime& now)
         return;
     }
     if (due)
-    switchSequence();
+        switchSequence();
 }
 
 void Switcher::switchSequence()
@@ -200,7 +201,8 @@ void Switcher::changeNow()
 void Switcher::setBlank()
 {
     m_tools.errors.step(locationIn("Form1.PushButton10_Click"), 1, [&] {
-        ChangeDesktopBackground(m_tools.programFolder + QStringLiteral("/none.ico"), Wallpaper::StyleStretch);
+        ChangeDesktopBackground(m_tools.programFolder + QStringLiteral("/none.ico"),
+                                Wallpaper::StyleStretch);
     });
 }
 
@@ -212,12 +214,16 @@ void Switcher::PushButton4_Click()
         m_tools.controls.setOnOffCaption(kTurnOff);
         setTimerInterval(1000);
         m_tools.controls.setStatus(QStringLiteral("On. Next desktop change will occur in:"));
-        m_tools.errors.step(where, 5, [&] { m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("On")); });
+        m_tools.errors.step(where, 5, [&] {
+            m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("On"));
+        });
     } else if (caption == kTurnOff) {
         m_tools.controls.setOnOffCaption(kTurnOn);
         setTimerInterval(0);
         m_tools.controls.setStatus(QStringLiteral("Off."));
-        m_tools.errors.step(where, 10, [&] { m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("Off")); });
+        m_tools.errors.step(where, 10, [&] {
+            m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("Off"));
+        });
     }
 }
 
@@ -243,7 +249,8 @@ bool Switcher::Form_KeyDown(int keyCode, int shift)
 void Switcher::weeklyOrDailyChosen()
 {
     if (Schedule::timeToText(m_tools.controls.chosenTime()).contains(QLatin1Char(':')))
-        TotalSeconds = Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime());
+        TotalSeconds =
+            Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime());
 }
 
 void Switcher::chosenTimeChanged()

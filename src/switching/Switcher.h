@@ -44,8 +44,8 @@ public:
     int RandomIndex(int n);
     void ChangeDesktopBackground(const QString& path, int style);
 
-    void changeNow();      // "Change Background Now (Test)"
-    void setBlank();       // "Set Desktop To Blank Image"
+    void changeNow();         // "Change Background Now (Test)"
+    void setBlank();          // "Set Desktop To Blank Image"
     void PushButton4_Click(); // "Turn On" / "Turn Off"
     // Ctrl+Shift+B, T and C (keyCode a Qt::Key); shift is Shift 1 + Ctrl 2 + Alt 4. True when
     // the key was taken.

@@ -11,15 +11,15 @@ public:
 
     virtual ~SwitchingControls() = default;
 
-    virtual void setStatus(const QString& caption) = 0;      // Frame2's caption
-    virtual void setProgressMaximum(int maximum) = 0;        // ProgressBar1
+    virtual void setStatus(const QString& caption) = 0; // Frame2's caption
+    virtual void setProgressMaximum(int maximum) = 0;   // ProgressBar1
     virtual void setProgressValue(int value) = 0;
     virtual Mode mode() const = 0;
-    virtual int weeklyIndex() const = 0;                     // cboWeekly, 0 = Sunday
+    virtual int weeklyIndex() const = 0; // cboWeekly, 0 = Sunday
     virtual QString weeklyText() const = 0;
-    virtual QTime chosenTime() const = 0;                    // dtpWeekly
-    virtual QString intervalText(int box) const = 0;         // Text1 ... Text3 for 1 ... 3
-    virtual bool randomOrder() const = 0;                    // Check1 ticked
-    virtual QString onOffCaption() const = 0;                // PushButton4
+    virtual QTime chosenTime() const = 0;            // dtpWeekly
+    virtual QString intervalText(int box) const = 0; // Text1 ... Text3 for 1 ... 3
+    virtual bool randomOrder() const = 0;            // Check1 ticked
+    virtual QString onOffCaption() const = 0;        // PushButton4
     virtual void setOnOffCaption(const QString& caption) = 0;
 };

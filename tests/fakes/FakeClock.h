@@ -8,7 +8,8 @@ class FakeClock final : public Clock
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 9), QTime(9, 0, 0)))
         : m_now(std::move(start))
-    {}
+    {
+    }
     QDateTime now() const override { return m_now; }
     void set(const QDateTime& when) { m_now = when; }
     void advance(qint64 milliseconds) { m_now = m_now.addMSecs(milliseconds); }

@@ -17,7 +17,8 @@ public:
 
     std::optional<int> attributes(const QString& path) override
     {
-        if (const auto found = attributeOverrides.constFind(path); found != attributeOverrides.constEnd())
+        if (const auto found = attributeOverrides.constFind(path);
+            found != attributeOverrides.constEnd())
             return *found;
         return m_real.attributes(path);
     }
@@ -32,12 +33,14 @@ public:
         // A listing tells what it knows of each entry, staged values included.
         const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         for (FolderEntry& entry : listing.entries) {
-            const int staged = attributeOverrides.value(base + entry.name + QLatin1Char('/'),
-                                                        attributeOverrides.value(base + entry.name, -1));
+            const int staged =
+                attributeOverrides.value(base + entry.name + QLatin1Char('/'),
+                                         attributeOverrides.value(base + entry.name, -1));
             if (staged >= 0)
                 entry.knownAttributes = staged & ~Attr::ReadOnly;
             else if (entry.knownAttributes == 0)
-                entry.knownAttributes = entry.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive;
+                entry.knownAttributes =
+                    entry.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive;
         }
         return listing;
     }

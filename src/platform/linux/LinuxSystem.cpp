@@ -1,11 +1,11 @@
 // The Linux list of the platform's services.
-#include "platform/System.h"
 #include "platform/linux/IniSettings.h"
 #include "platform/linux/LockFileInstance.h"
 #include "platform/linux/PosixFileSystem.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/XdgAutostart.h"
+#include "platform/System.h"
 
 System makeSystem()
 {

@@ -66,13 +66,17 @@ bool isSelfOrAncestor(const QByteArray& target, const QByteArray& folder)
 std::optional<int> PosixFileSystem::attributes(const QString& path)
 {
     const QByteArray native = encoded(path);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (native.isEmpty() || ::lstat(native.constData(), &st) != 0)
         return std::nullopt;
     int value = 0;
     if (S_ISLNK(st.st_mode)) {
         value |= Attr::ReparsePoint;
-        struct stat target {};
+        struct stat target
+        {
+        };
         if (::stat(native.constData(), &target) == 0)
             st = target;
     }
@@ -112,7 +116,9 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
         out.hidden = name[0] == '.';
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
-            struct stat st {};
+            struct stat st
+            {
+            };
             if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
         }
@@ -120,9 +126,12 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
         if (type == DT_DIR) {
             out.kind = FolderEntry::Kind::Folder;
         } else if (type == DT_LNK) {
-            struct stat st {};
+            struct stat st
+            {
+            };
             if (::fstatat(fd, name, &st, 0) == 0)
-                out.kind = S_ISDIR(st.st_mode) ? FolderEntry::Kind::Folder : FolderEntry::Kind::File;
+                out.kind =
+                    S_ISDIR(st.st_mode) ? FolderEntry::Kind::Folder : FolderEntry::Kind::File;
             if (out.kind == FolderEntry::Kind::Folder) {
                 if (folderReal.isEmpty())
                     folderReal = realPath(native);
@@ -134,8 +143,9 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
         } else if (type != DT_UNKNOWN) {
             out.kind = FolderEntry::Kind::File;
         }
-        out.knownAttributes = (out.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive) |
-                              (out.hidden ? Attr::Hidden : 0) | (out.link ? Attr::ReparsePoint : 0);
+        out.knownAttributes =
+            (out.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive) |
+            (out.hidden ? Attr::Hidden : 0) | (out.link ? Attr::ReparsePoint : 0);
         listing.entries.push_back(std::move(out));
     }
     ::closedir(dir);
@@ -145,13 +155,17 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
 bool PosixFileSystem::fileReallyExists(const QString& path)
 {
     const QByteArray native = encoded(path);
-    struct stat st {};
+    struct stat st
+    {
+    };
     return !native.isEmpty() && ::stat(native.constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool PosixFileSystem::pathExists(const QString& path)
 {
     const QByteArray native = encoded(path);
-    struct stat st {};
+    struct stat st
+    {
+    };
     return !native.isEmpty() && ::stat(native.constData(), &st) == 0;
 }

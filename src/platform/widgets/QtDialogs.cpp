@@ -51,8 +51,8 @@ void QtDialogs::message(const QString& title, const QString& text, Icon icon)
 
 bool QtDialogs::askYesNo(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title, forDisplay(text), QMessageBox::Yes | QMessageBox::No,
-                    m_parent);
+    QMessageBox box(QMessageBox::NoIcon, title, forDisplay(text),
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -60,8 +60,8 @@ std::optional<QString> QtDialogs::askText(const QString& title, const QString& p
                                           const QString& proposed)
 {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(m_parent, title, forDisplay(prompt), QLineEdit::Normal, proposed, &ok);
+    const QString answer = QInputDialog::getText(m_parent, title, forDisplay(prompt),
+                                                 QLineEdit::Normal, proposed, &ok);
     if (!ok)
         return std::nullopt;
     return answer;

@@ -1,11 +1,11 @@
 #include "platform/WallpaperFactory.h"
 
-#include "platform/NoWallpaper.h"
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
 #include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 #include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 #include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
+#include "platform/NoWallpaper.h"
 
 std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
                                          const QHash<QString, QString>& environment)
@@ -24,7 +24,8 @@ std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
     case WallpaperBackend::Plasma:
         return std::make_unique<PlasmaWallpaper>();
     case WallpaperBackend::Lxqt:
-        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::PcmanfmQt, environment);
+        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::PcmanfmQt,
+                                                  environment);
     case WallpaperBackend::Lxde:
         return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Pcmanfm, environment);
     case WallpaperBackend::Sway:

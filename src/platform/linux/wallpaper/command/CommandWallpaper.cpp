@@ -1,12 +1,13 @@
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
 
-#include "platform/linux/wallpaper/DesktopPicture.h"
 #include "platform/Failure.h"
+#include "platform/linux/wallpaper/DesktopPicture.h"
 
-#include <csignal>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+
+#include <csignal>
 #include <unistd.h>
 
 namespace {

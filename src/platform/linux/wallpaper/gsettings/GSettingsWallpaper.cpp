@@ -1,11 +1,13 @@
 #include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 
-#include "platform/linux/wallpaper/DesktopPicture.h"
 #include "platform/Failure.h"
+#include "platform/linux/wallpaper/DesktopPicture.h"
+
+#include <QUrl>
 
 #include <gio/gio.h>
+
 #include <memory>
-#include <QUrl>
 
 namespace {
 

@@ -3,16 +3,17 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/ThreadSanitizer.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace {

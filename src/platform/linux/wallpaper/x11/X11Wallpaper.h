@@ -2,9 +2,11 @@
 
 #include "platform/Wallpaper.h"
 
-#include <memory>
 #include <QImage>
+
 #include <xcb/xproto.h>
+
+#include <memory>
 
 class XcbConnection;
 

@@ -3,11 +3,11 @@
 #include <QList>
 #include <QString>
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
-
-#include <xcb/xcb.h>
 
 struct XcbFree
 {

@@ -3,8 +3,9 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/XcbConnection.h"
 
-#include <algorithm>
 #include <QRegion>
+
+#include <algorithm>
 #include <vector>
 
 namespace {

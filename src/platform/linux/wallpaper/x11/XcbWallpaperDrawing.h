@@ -3,14 +3,16 @@
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/XcbImage.h"
 
-#include <condition_variable>
-#include <exception>
-#include <mutex>
 #include <QImage>
 #include <QList>
 #include <QRect>
-#include <thread>
+
 #include <xcb/xcb.h>
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 class XcbConnection;
 
