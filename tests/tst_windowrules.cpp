@@ -74,8 +74,7 @@ struct LifetimeRig : CollectionFixture
     cSysTray tray;
     TrayMinimise trayMinimise{window, tray, [] { return true; }};
     Lifetime lifetime{{fakes.services, errors, store, pump, walk, collection, switcher, tray,
-                       trayMinimise, window, window, files, folders, position,
-                       QStringLiteral("Pictavo")}};
+                       trayMinimise, window, window, files, folders, position}};
 };
 } // namespace
 

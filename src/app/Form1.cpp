@@ -74,8 +74,7 @@ struct Form1::Parts
                                ui.Check8->setVisible(offered);
                            }),
           lifetime({services, errors, store, pump, walk, collection, switcher, cSysTray1,
-                    trayMinimise, controls, controls, ListView1, ListView5, PlaylistPosition,
-                    kAppTitle})
+                    trayMinimise, controls, controls, ListView1, ListView5, PlaylistPosition})
     {
     }
 

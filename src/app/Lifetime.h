@@ -61,10 +61,9 @@ public:
         ListControl& files;
         ListControl& folders;
         int& playlistPosition;
-        QString appTitle;
     };
 
-    explicit Lifetime(Tools tools) : m_tools(std::move(tools)) {}
+    explicit Lifetime(Tools tools) : m_tools(tools) {}
 
     // Restores every control and both lists. False when another copy runs, in which case
     // nothing was read or written and the program ends.
