@@ -105,7 +105,8 @@ private Q_SLOTS:
         f.fakes.fileSystem.fakeListings.insert(
             QStringLiteral("/"),
             FolderListing{ListingError::None,
-                          {FolderEntry{QStringLiteral("name.jpg"), FolderEntry::Kind::File}}});
+                          {FolderEntry{QStringLiteral("name.jpg"), FolderEntry::Kind::File}},
+                          {}});
         f.folders.add(QStringLiteral("/"));
         f.collection.CorrelateListviewsWrapper();
         QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("/name.jpg")});
@@ -119,10 +120,45 @@ private Q_SLOTS:
         QVERIFY(QFile::link(f.at(QStringLiteral("Pics/a")), f.at(QStringLiteral("Pics/b"))));
         f.folders.add(f.at(QStringLiteral("Pics/")));
         f.collection.CorrelateListviewsWrapper();
+        // Pics/b is Pics/a under another name: its picture is listed once, under whichever
+        // name the walk reached first.
         QStringList list = f.playlist.texts();
         list.sort();
-        QCOMPARE(list, f.atAll({QStringLiteral("Pics/a/x.jpg"), QStringLiteral("Pics/b/x.jpg"),
-                                QStringLiteral("Pics/top.jpg")}));
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.last(), f.at(QStringLiteral("Pics/top.jpg")));
+        QVERIFY(list.first() == f.at(QStringLiteral("Pics/a/x.jpg")) ||
+                list.first() == f.at(QStringLiteral("Pics/b/x.jpg")));
+    }
+
+    void crossLinkedFoldersAreEachWalkedOnce_data()
+    {
+        // Links from a folder into a sibling that links back: without a guard each level
+        // doubles the paths until the kernel's link limit, or for ever.
+        QTest::addColumn<QStringList>("links"); // "link=target", relative to L/
+        QTest::newRow("one link each way") << strings({"a/x1=../b", "b/y1=../a"});
+        QTest::newRow("two links each way")
+            << strings({"a/x1=../b", "a/x2=../b", "b/y1=../a", "b/y2=../a"});
+        QTest::newRow("a link to the top as well")
+            << strings({"a/x1=../b", "a/x2=../b", "b/y1=../a", "b/y2=../a", "b/up=.."});
+    }
+    void crossLinkedFoldersAreEachWalkedOnce()
+    {
+        QFETCH(QStringList, links);
+        CollectionFixture f;
+        f.make({QStringLiteral("L/a/x.jpg"), QStringLiteral("L/b/")});
+        for (const QString& link : std::as_const(links)) {
+            const QStringList parts = link.split(QLatin1Char('='));
+            QVERIFY(QFile::link(parts[1], f.at(QStringLiteral("L/") + parts[0])));
+        }
+        f.folders.add(f.at(QStringLiteral("L/")));
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts(), QStringList{f.at(QStringLiteral("L/a/x.jpg"))});
+
+        // Adding the tree's subfolders lists each real folder once too.
+        f.folders.clear();
+        f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("L")));
+        f.collection.addAllSubfolders();
+        QCOMPARE(f.folders.count(), 3);
     }
 
     void listEditsSeeTheWalkAsBusy()

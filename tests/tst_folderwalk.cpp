@@ -98,7 +98,7 @@ private Q_SLOTS:
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/"), 22);
         f.fakes.fileSystem.attributeOverrides.insert(QStringLiteral("/sub/"), 16);
         f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/"),
-                                               FolderListing{ListingError::None, {sub}});
+                                               FolderListing{ListingError::None, {sub}, {}});
         f.fakes.fileSystem.fakeListings.insert(QStringLiteral("/sub/"), FolderListing{});
         QStringList work{QStringLiteral("/")};
         f.walk.GetSubDirectories2016(work, true);

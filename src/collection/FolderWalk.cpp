@@ -57,8 +57,10 @@ std::optional<int> FolderWalk::folderAttributes(const QString& folder) const
 void FolderWalk::GetSubDirectories2016(QStringList& workList, bool recursive, ListingCache* cache)
 {
     m_known.clear();
+    m_entered.clear();
     walkLevel(workList, recursive, cache);
     m_known.clear();
+    m_entered.clear();
 }
 
 void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* cache)
@@ -76,6 +78,12 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
         if (listing.error == ListingError::PermissionDenied ||
             listing.error == ListingError::PathNotFound) {
             // Refused or vanished: neither descended into nor, later, listed for files.
+            workList.removeAt(workList.indexOf(v));
+            continue;
+        }
+        // Links can lead to one folder by many paths, or round in a circle through siblings:
+        // each real folder is taken once, under the first path that reached it.
+        if (listing.identity && !enterOnce(*listing.identity)) {
             workList.removeAt(workList.indexOf(v));
             continue;
         }
@@ -110,6 +118,13 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
                 workList.append(w);
         }
     });
+}
+
+bool FolderWalk::enterOnce(const FolderIdentity& folder)
+{
+    const qsizetype before = m_entered.size();
+    m_entered.insert(folder);
+    return m_entered.size() != before;
 }
 
 QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 class Dialogs;
@@ -45,9 +46,13 @@ private:
     // A folder's attribute value, from the parent's listing where that settles it.
     std::optional<int> folderAttributes(const QString& folder) const;
     void walkLevel(QStringList& workList, bool recursive, ListingCache* cache);
+    // False when the running walk has already entered this folder.
+    bool enterOnce(const FolderIdentity& folder);
 
     // What the listings of the running walk said about the folders found.
     QHash<QString, int> m_known;
+    // The real folders the running walk has entered.
+    QSet<FolderIdentity> m_entered;
 
     FileSystem& m_fs;
     ErrorReport& m_errors;

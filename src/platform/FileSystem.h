@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 
 #include <optional>
@@ -38,10 +39,24 @@ enum class ListingError {
     PathNotFound = 76,
 };
 
+// Which real folder a listing read, whatever path or links led to it.
+struct FolderIdentity
+{
+    quint64 device = 0;
+    quint64 node = 0;
+    friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+inline size_t qHash(const FolderIdentity& id, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, id.device, id.node);
+}
+
 struct FolderListing
 {
     ListingError error = ListingError::None;
-    std::vector<FolderEntry> entries; // in the order the platform lists them
+    std::vector<FolderEntry> entries;       // in the order the platform lists them
+    std::optional<FolderIdentity> identity; // when the platform can tell
 };
 
 class FileSystem

@@ -26,7 +26,7 @@ public:
     {
         listed.append(folder);
         if (const auto found = listingErrors.constFind(folder); found != listingErrors.constEnd())
-            return FolderListing{*found, {}};
+            return FolderListing{*found, {}, {}};
         FolderListing listing = m_real.listFolder(folder);
         if (const auto found = fakeListings.constFind(folder); found != fakeListings.constEnd())
             listing = *found;

@@ -102,9 +102,21 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
         return listing;
     }
     const int fd = ::dirfd(dir);
+    struct stat self
+    {
+    };
+    if (::fstat(fd, &self) == 0)
+        listing.identity = FolderIdentity{quint64(self.st_dev), quint64(self.st_ino)};
     QByteArray folderReal; // resolved on the first link to a folder
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0; // readdir tells the end from a failure only by errno
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            // A folder that fails halfway is as unreadable as one that can't be opened.
+            if (errno != 0)
+                listing.error = listingError(errno);
+            break;
+        }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
