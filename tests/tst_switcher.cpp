@@ -55,7 +55,8 @@ struct Rig
     StringListControl playlist;
     FakeClock clock;
     FakeDialogs dialogs;
-    ErrorReport errors{dialogs};
+    // Reports see the same time as the switcher, so a box held open lets that time pass.
+    ErrorReport errors{dialogs, [this] { return clock.now().toMSecsSinceEpoch(); }};
     FakeSettings settings;
     SettingsStore store{settings, errors};
     std::function<void()> onPump;
@@ -186,6 +187,44 @@ private Q_SLOTS:
         QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:20"));
         rig.controls.boxes[1] = QStringLiteral("1");
         QCOMPARE(rig.ticksUntilSwitch(30), 20); // 60 s, 40 of them gone
+    }
+
+    void aWrongBoxReportsOnceHoweverLongItsReportStaysOpen_data()
+    {
+        QTest::addColumn<QString>("wrong");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("empty") << QString() << QStringLiteral("minute/s");
+        QTest::newRow("letters") << QStringLiteral("ten") << QStringLiteral("minute/s");
+        QTest::newRow("negative") << QStringLiteral("-5") << QStringLiteral("minute/s");
+        QTest::newRow("negative fraction") << QStringLiteral("-0.5") << QStringLiteral("minute/s");
+    }
+    void aWrongBoxReportsOnceHoweverLongItsReportStaysOpen()
+    {
+        QFETCH(QString, wrong);
+        QFETCH(QString, box);
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.boxes[1] = wrong;
+        // The user takes 12 s to dismiss each box.
+        rig.dialogs.whileMessageOpen = [&rig] { rig.clock.advance(12000); };
+        for (int i = 0; i < 40; ++i)
+            rig.tick();
+        QCOMPARE(rig.boxes(), 1);
+        const QString text = rig.dialogs.messages().first().text;
+        QVERIFY2(text.contains(QLatin1Char('"') + wrong + QStringLiteral("\" in the ") + box),
+                 qPrintable(text));
+        // With no good total yet, nothing is switched.
+        QVERIFY(rig.desktop.applied.isEmpty());
+
+        // Put right, then wrong again: a new report, and the countdown goes on with the
+        // last good total.
+        rig.controls.boxes[1] = QStringLiteral("1");
+        for (int i = 0; i < 20; ++i)
+            rig.tick();
+        QCOMPARE(rig.switcher.TotalSeconds, 60);
+        rig.controls.boxes[1] = wrong;
+        QCOMPARE(rig.ticksUntilSwitch(60), 40);
+        QCOMPARE(rig.boxes(), 2);
     }
 
     void dailyCaptionAndSwitch()

@@ -62,6 +62,10 @@ void Switcher::intervalTotal()
             throw Failure(QStringLiteral("Type mismatch: \"%1\" in the %2 box is not a number")
                               .arg(text, QLatin1String(boxes[box - 1])));
         }
+        if (*number < 0) {
+            throw Failure(QStringLiteral("Invalid value: \"%1\" in the %2 box is below zero")
+                              .arg(text, QLatin1String(boxes[box - 1])));
+        }
         total += *number * factors[box - 1];
     }
     const double rounded = std::nearbyint(total); // ties to even
@@ -117,12 +121,24 @@ void Switcher::tick(const QDateTime& previous, const QDateTime& now)
     }
     case SwitchingControls::Mode::Interval:
         // A box without a number keeps the last good total; the report shows once while
-        // the box stays wrong.
-        m_tools.errors.step(where, 6, [&] { intervalTotal(); });
+        // the box stays wrong, however long its box stays open.
+        try {
+            intervalTotal();
+            m_intervalWrong = false;
+            m_totalKnown = true;
+        } catch (const Failure& failure) {
+            if (!m_intervalWrong) {
+                m_intervalWrong = true;
+                m_tools.errors.report(where, 6, failure.description());
+            }
+        }
+        // Without any good total yet there is nothing to count down from.
+        if (!m_totalKnown)
+            ElapsedSeconds = 0;
         m_tools.controls.setStatus(
             kCountdown + Schedule::FormatCountdown(qint64(TotalSeconds) - ElapsedSeconds));
         m_tools.pump.now();
-        due = ElapsedSeconds >= TotalSeconds;
+        due = m_totalKnown && ElapsedSeconds >= TotalSeconds;
         break;
     case SwitchingControls::Mode::None:
         return;

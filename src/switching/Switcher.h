@@ -67,7 +67,8 @@ public:
 private:
     void UpdateProgress(qint32 maximum, qint32 value);
     void switchSequence();
-    // The interval boxes' total into TotalSeconds; throws for a box without a number.
+    // The interval boxes' total into TotalSeconds; throws for a box without a number or
+    // with a negative one.
     void intervalTotal();
     void tick(const QDateTime& previous, const QDateTime& now);
 
@@ -76,4 +77,6 @@ private:
     std::mt19937 m_random{0};
     QDateTime m_previousTick; // for catching up on a daily or weekly moment
     bool m_ticking = false;
+    bool m_intervalWrong = false; // reported, and not yet put right
+    bool m_totalKnown = false;    // the interval boxes have held a good total
 };
