@@ -60,6 +60,36 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages().size(), 4);
     }
 
+    void whatItRemembersStaysBounded()
+    {
+        // A long run failing on ever new paths, one a second.
+        FakeDialogs dialogs;
+        qint64 now = 0;
+        ErrorReport errors(dialogs, [&] { return now; });
+        for (int i = 0; i < 10'000; ++i, now += 1000)
+            errors.report(locationIn("Main.SetWallPaperFile"), 3,
+                          QStringLiteral("File not found: /p/%1.jpg").arg(i));
+        QCOMPARE(dialogs.messages().size(), 10'000);
+        QVERIFY2(errors.remembered() <= 64, qPrintable(QString::number(errors.remembered())));
+        // What repeats is still held back.
+        errors.report(locationIn("Main.SetWallPaperFile"), 3,
+                      QStringLiteral("File not found: /p/9999.jpg"));
+        QCOMPARE(dialogs.messages().size(), 10'000);
+    }
+
+    void onceEndingReportsGoToTheErrorStream()
+    {
+        FakeDialogs dialogs;
+        ErrorReport errors(dialogs);
+        errors.endingNow();
+        QTest::ignoreMessage(
+            QtCriticalMsg,
+            "Application Error: Disk full\nin Pictavo2021/08/31.Form1.Form_QueryUnload "
+            "at line 4\n\nPlease email screenshot of this message to support@pictavo.app");
+        errors.report(locationIn("Form1.Form_QueryUnload"), 4, QStringLiteral("Disk full"));
+        QCOMPARE(dialogs.messages().size(), 0);
+    }
+
     void onlyOneBoxIsOpenAtATime()
     {
         FakeDialogs dialogs;

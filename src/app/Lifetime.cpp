@@ -74,11 +74,13 @@ bool Lifetime::Form_Load()
     errors.step(where, 14, [&] {
         m_tools.files.addMany(ListText::splitFiles(store.GetSetting(Key::ImageFiles)));
     });
+    m_filesRestored = true;
     if (m_tools.files.count() > 0)
         m_tools.playlistPosition = 1;
     errors.step(where, 17, [&] {
         m_tools.folders.addMany(ListText::splitFolders(store.GetSetting(Key::Listview5)));
     });
+    m_foldersRestored = true;
     m_tools.collection.CorrelateListviewsWrapper();
     restoreSchedule();
     m_loading = false;
@@ -136,12 +138,19 @@ void Lifetime::restoreSchedule()
 void Lifetime::saveLists()
 {
     const QString where = locationIn("Form1.Form_QueryUnload");
-    m_tools.errors.step(where, 4, [&] {
-        m_tools.store.SaveSetting(Key::ImageFiles, ListText::joinFiles(m_tools.files.texts()));
-    });
-    m_tools.errors.step(where, 8, [&] {
-        m_tools.store.SaveSetting(Key::Listview5, ListText::joinFolders(m_tools.folders.texts()));
-    });
+    // A list start-up has not restored yet is still only on disk: storing it now would
+    // store it empty.
+    if (m_filesRestored) {
+        m_tools.errors.step(where, 4, [&] {
+            m_tools.store.SaveSetting(Key::ImageFiles, ListText::joinFiles(m_tools.files.texts()));
+        });
+    }
+    if (m_foldersRestored) {
+        m_tools.errors.step(where, 8, [&] {
+            m_tools.store.SaveSetting(Key::Listview5,
+                                      ListText::joinFolders(m_tools.folders.texts()));
+        });
+    }
 }
 
 void Lifetime::Form_QueryUnload()
@@ -149,6 +158,7 @@ void Lifetime::Form_QueryUnload()
     if (m_closing)
         return;
     m_closing = true;
+    m_tools.errors.endingNow();
     m_tools.trayMinimise.closing();
     saveLists();
     QCoreApplication::processEvents();

@@ -68,9 +68,12 @@ public:
     // Restores every control and both lists. False when another copy runs, in which case
     // nothing was read or written and the program ends.
     bool Form_Load();
-    // Stores both lists, stops switching, takes the icon out of the tray and ends the program.
+    // Stores both lists, stops switching, takes the icon out of the tray and ends the program;
+    // from its first step on, a failure is written to the error stream, never shown in a box.
+    // Called at any point of start-up, it stores only the lists restored by then.
     void Form_QueryUnload();
-    // The two lists into the settings, as a close stores them.
+    // The two lists into the settings, as a close stores them; a list start-up has not
+    // restored yet is left as stored.
     void saveLists();
 
     bool loading() const { return m_loading; }
@@ -85,4 +88,6 @@ private:
     bool m_loading = false;
     bool m_closing = false;
     bool m_startMinimised = false;
+    bool m_filesRestored = false;
+    bool m_foldersRestored = false;
 };

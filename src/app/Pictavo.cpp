@@ -43,12 +43,14 @@ int runPictavo(QApplication& application)
 
     Form1 form(services);
     dialogs.setParentWidget(&form);
+    // Being told to end saves as a close does, at any point: also while start-up still
+    // waits on one of its reports.
+    const auto endRequests = watchEndRequests([&form] { form.Form_QueryUnload(); });
     if (!form.Form_Load())
         return 0;
-    // Ending the session, or being told to end, saves as a close does.
+    // Ending the session saves too.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.saveLists(); });
-    const auto endRequests = watchEndRequests([&form] { form.Form_QueryUnload(); });
     form.showAtStart();
     return application.exec();
 }

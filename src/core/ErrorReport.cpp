@@ -2,6 +2,8 @@
 
 #include "platform/Failure.h"
 
+#include <QtGlobal>
+
 #include <chrono>
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 // going on (a timer failing every second) and is not shown again.
 constexpr qint64 kStillGoingOnMs = 5000;
 constexpr int kMostWaiting = 8;
+constexpr qsizetype kMostRemembered = 64;
 } // namespace
 
 const QString ErrorReport::kSupportAddress = QStringLiteral("support@pictavo.app");
@@ -42,13 +45,32 @@ QString ErrorReport::describe(const std::exception& error)
 void ErrorReport::report(const QString& location, int line, const QString& description)
 {
     const QString body = text(location, line, description);
+    if (m_ending) {
+        QString plain = body;
+        plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        qCritical("Application Error: %s", qUtf8Printable(plain));
+        return;
+    }
     const qint64 now = m_clock();
     const auto seen = m_lastSeen.constFind(body);
     const bool repeating = seen != m_lastSeen.constEnd() && now - *seen < kStillGoingOnMs;
     m_lastSeen.insert(body, now);
+    forgetOldReports(now);
     if (repeating)
         return;
     show(body);
+}
+
+void ErrorReport::forgetOldReports(qint64 now)
+{
+    // Texts hold paths, so over a long run there is no end to distinct ones; only those seen
+    // within the repeat time still matter.
+    if (m_lastSeen.size() <= kMostRemembered)
+        return;
+    m_lastSeen.removeIf([now](const auto& seen) { return now - seen.value() >= kStillGoingOnMs; });
+    if (m_lastSeen.size() > kMostRemembered)
+        m_lastSeen.clear(); // a storm of different reports: start counting afresh
 }
 
 void ErrorReport::show(const QString& body)

@@ -47,15 +47,23 @@ public:
     }
 
     int shown() const { return m_shown; }
+    // How many texts the repeat check remembers.
+    qsizetype remembered() const { return m_lastSeen.size(); }
+
+    // Once the program is ending nobody is there to answer a box, and a box would hold the
+    // end up (at logout, for ever): from then on reports go to the standard error stream.
+    void endingNow() { m_ending = true; }
 
 private:
     static QString describe(const std::exception& error);
     void show(const QString& body);
+    void forgetOldReports(qint64 now);
 
     Dialogs& m_dialogs;
     Milliseconds m_clock;
     QHash<QString, qint64> m_lastSeen;
     QStringList m_waiting; // box texts held while another box is open
     bool m_open = false;
+    bool m_ending = false;
     int m_shown = 0;
 };

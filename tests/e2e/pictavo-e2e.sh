@@ -374,6 +374,39 @@ many-files)
   note "$(setting 'Image Files' | grep -o '||MySeparator||' | wc -l) separators kept"
   ;;
 
+sigterm-with-failing-save)
+  store 'Image Files' '/srv/a.jpg'
+  store Snapshot x
+  start_wm
+  start_pictavo
+  # The settings folder becomes a file: the save at the close fails, even as root.
+  mv "$XDG_CONFIG_HOME" "$work/config.kept" && echo x >"$XDG_CONFIG_HOME"
+  kill -TERM "$app"
+  # No box may hold the end up: it comes within 2 s, and the failure is on the error stream.
+  end_wait 2 "the program to end within 2 s although its save failed"
+  grep -q 'Application Error: Settings cannot be saved' "$work/pictavo.log" ||
+    fail "the failed save was not written to the error stream"
+  ;;
+
+sigterm-during-startup-report)
+  store 'Image Files' '/srv/a.jpg||MySeparator||/srv/b.jpg'
+  store Listview5 '/srv/F1/'
+  store Snapshot x
+  store Check1 7 # not an order: start-up reports it and waits for the box to be answered
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
+  app=$!; started "$app"
+  wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
+  # Take the lists out of the file behind the program's back: only the end can put them back.
+  sed -i '/^Image%20Files=/d;/^Listview5=/d' "$ini"
+  kill -TERM "$app"
+  end_wait 2 "the program to end within 2 s while its start-up report is open"
+  [[ $(setting 'Image Files') == '/srv/a.jpg||MySeparator||/srv/b.jpg' ]] ||
+    fail "the restored file list was not stored at the end: $(setting 'Image Files')"
+  [[ $(setting Listview5) == '/srv/F1/' ]] || fail "the restored folder list was not stored at the end"
+  ;;
+
 *)
   echo "unknown case $case_name" >&2
   exit 2
