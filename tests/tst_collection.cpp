@@ -364,6 +364,53 @@ private Q_SLOTS:
         QCOMPARE(f.folders.count(), 0);
     }
 
+    void foldersWhosePathHoldsTheListSeparatorAreRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("added"); // relative to the fixture
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("folder dialog")
+            << QStringLiteral("add") << QStringList() << QStringLiteral("Pics/semi;dir");
+        QTest::newRow("subfolders dialog, chosen")
+            << QStringLiteral("all") << QStringList() << QStringLiteral("Pics/semi;dir");
+        QTest::newRow("subfolders dialog, below")
+            << QStringLiteral("all below") << strings({"Pics/", "Pics/ok/"})
+            << QStringLiteral("Pics/semi;dir/");
+        QTest::newRow("drop") << QStringLiteral("drop") << strings({"Pics/ok/"})
+                              << QStringLiteral("Pics/semi;dir");
+    }
+    void foldersWhosePathHoldsTheListSeparatorAreRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, added);
+        QFETCH(QString, refused);
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/semi;dir/a.jpg"), QStringLiteral("Pics/ok/b.jpg")});
+        if (how == QStringLiteral("add")) {
+            f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics/semi;dir")));
+            f.collection.addFolder();
+        } else if (how == QStringLiteral("all")) {
+            f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics/semi;dir")));
+            f.collection.addAllSubfolders();
+        } else if (how == QStringLiteral("all below")) {
+            f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
+            f.collection.addAllSubfolders();
+        } else {
+            f.collection.dropOnFolderList(
+                {f.at(QStringLiteral("Pics/semi;dir")), f.at(QStringLiteral("Pics/ok"))});
+        }
+        QStringList expected;
+        for (const QString& a : std::as_const(added))
+            expected.append(f.at(a));
+        QCOMPARE(f.folders.texts(), expected);
+        const auto boxes = f.fakes.dialogs.messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().icon, Dialogs::Icon::Warning);
+        QVERIFY2(boxes.first().text.contains(QLatin1Char('"') + f.at(refused) +
+                                             QStringLiteral("\" can't be added")),
+                 qPrintable(boxes.first().text));
+    }
+
     void addAllSubfolders()
     {
         CollectionFixture f;

@@ -143,6 +143,51 @@ private Q_SLOTS:
         QVERIFY(s.fakes.autostart.calls.isEmpty()); // restoring the box never touches the entry
     }
 
+    void storedEntriesThatCannotBePathsAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("named"); // what the one report must show
+        const QString giant = QStringLiteral("/") + QString(5'000'000, QLatin1Char('x'));
+        QTest::newRow("a 5 MB file entry")
+            << QStringLiteral("Image Files")
+            << QStringLiteral("/p/a.jpg||MySeparator||") + giant +
+                   QStringLiteral("||MySeparator||/p/b.jpg")
+            << QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}
+            << QStringLiteral("1 entry longer than any path can be");
+        QTest::newRow("a 5 MB folder entry")
+            << QStringLiteral("Listview5") << QStringLiteral("/p/A/;") + giant
+            << QStringList{QStringLiteral("/p/A/")}
+            << QStringLiteral("1 entry longer than any path can be");
+        // What a folder named "semi;dir" would come back as.
+        QTest::newRow("a folder name that held the separator")
+            << QStringLiteral("Listview5") << QStringLiteral("/p/A/;/p/semi;dir/;/p/B/")
+            << QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/semi"),
+                           QStringLiteral("/p/B/")}
+            << QStringLiteral("1 entry not a full folder path (\"dir/\")");
+        QTest::newRow("relative pieces, and a giant one")
+            << QStringLiteral("Listview5") << QStringLiteral("a/;/p/A/;b;") + giant
+            << QStringList{QStringLiteral("/p/A/")}
+            << QStringLiteral("1 entry longer than any path can be and 2 entries not a full "
+                              "folder path (\"a/\", \"b\")");
+    }
+    void storedEntriesThatCannotBePathsAreLeftOut()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, named);
+        Started s({{key, stored}});
+        ListControl& list =
+            key == QStringLiteral("Image Files") ? s.form->ListView1() : s.form->ListView5();
+        QCOMPARE(list.texts(), kept);
+        QCOMPARE(s.fakes.dialogs.messages().size(), 1);
+        const QString text = s.fakes.dialogs.messages().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("The stored list \"%1\" held %2.").arg(key, named)),
+                 qPrintable(text.left(300)));
+    }
+
     void aValueThatDoesNotConvertCostsOneReport()
     {
         Started s({{QStringLiteral("Weekly Time"), QStringLiteral("teatime")},

@@ -2,6 +2,7 @@
 
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
+#include "collection/Paths.h"
 #include "core/ErrorReport.h"
 #include "core/Services.h"
 #include "core/SettingsStore.h"
@@ -72,19 +73,64 @@ bool Lifetime::Form_Load()
     });
     m_startMinimised = m_tools.window.startInTray();
     errors.step(where, 14, [&] {
-        m_tools.files.addMany(ListText::splitFiles(store.GetSetting(Key::ImageFiles)));
+        m_tools.files.addMany(usableEntries(
+            Key::ImageFiles, ListText::splitFiles(store.GetSetting(Key::ImageFiles)), 15));
     });
     m_filesRestored = true;
     if (m_tools.files.count() > 0)
         m_tools.playlistPosition = 1;
     errors.step(where, 17, [&] {
-        m_tools.folders.addMany(ListText::splitFolders(store.GetSetting(Key::Listview5)));
+        m_tools.folders.addMany(usableEntries(
+            Key::Listview5, ListText::splitFolders(store.GetSetting(Key::Listview5)), 18));
     });
     m_foldersRestored = true;
     m_tools.collection.CorrelateListviewsWrapper();
     restoreSchedule();
     m_loading = false;
     return true;
+}
+
+QStringList Lifetime::usableEntries(const QString& key, const QStringList& stored, int line)
+{
+    // A damaged or hand-made file can hold anything. No path is longer than the platform
+    // allows, and a folder piece that is not a full path is what is left of a name that held
+    // the separator (or was never a folder): it would be walked from wherever we started.
+    const bool folders = key == Key::Listview5;
+    QStringList kept;
+    kept.reserve(stored.size());
+    int tooLong = 0;
+    QStringList partial;
+    for (const QString& entry : stored) {
+        if (entry.size() >= Paths::MaxPath)
+            ++tooLong;
+        else if (folders && !Paths::isAbsolute(entry))
+            partial.append(entry);
+        else
+            kept.append(entry);
+    }
+    const auto entries = [](qsizetype n) {
+        return n == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(n);
+    };
+    QStringList why;
+    if (tooLong > 0)
+        why.append(entries(tooLong) + QStringLiteral(" longer than any path can be"));
+    if (!partial.isEmpty()) {
+        constexpr qsizetype kNamed = 3;
+        QString named = partial.mid(0, kNamed).join(QStringLiteral("\", \""));
+        if (partial.size() > kNamed)
+            named += QStringLiteral("\", …");
+        else
+            named += QLatin1Char('"');
+        why.append(entries(partial.size()) + QStringLiteral(" not a full folder path (\"") + named +
+                   QLatin1Char(')'));
+    }
+    if (!why.isEmpty())
+        m_tools.errors.report(
+            locationIn("Form1.Form_Load"), line,
+            QStringLiteral("The stored list \"%1\" held %2. Left out; the rest of "
+                           "the list was kept.")
+                .arg(key, why.join(QStringLiteral(" and "))));
+    return kept;
 }
 
 void Lifetime::restoreSchedule()

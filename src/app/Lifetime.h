@@ -83,6 +83,8 @@ public:
 
 private:
     void restoreSchedule();
+    // The stored entries of a list that can be paths; one report for those left out.
+    QStringList usableEntries(const QString& key, const QStringList& stored, int line);
 
     Tools m_tools;
     bool m_loading = false;

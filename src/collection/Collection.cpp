@@ -188,10 +188,38 @@ QString Collection::chooseFolderForList(const QString& where)
     return chosen;
 }
 
+bool Collection::refusesFolder(const QString& path)
+{
+    // The stored folder list is joined with this separator: a folder whose path holds it would
+    // come back as two wrong ones.
+    return path.contains(ListText::FolderSeparator);
+}
+
+void Collection::tellRefused(const QStringList& refused)
+{
+    if (refused.isEmpty())
+        return;
+    const QString why = QStringLiteral("holds \"%1\", which the saved folder list puts between "
+                                       "folders. Rename the folder to add it.")
+                            .arg(ListText::FolderSeparator);
+    const QString text =
+        refused.size() == 1
+            ? QStringLiteral("The folder \"%1\" can't be added: its path %2")
+                  .arg(refused.first(), why)
+            : QStringLiteral(
+                  "%1 folders can't be added, the first being \"%2\": each one's path %3")
+                  .arg(QString::number(refused.size()), refused.first(), why);
+    m_tools.dialogs.message(m_tools.appTitle, text, Dialogs::Icon::Warning);
+}
+
 void Collection::addFolder()
 {
     const QString where = locationIn("Form1.PushButton15_Click");
-    const QString r = chooseFolderForList(where);
+    QString r = chooseFolderForList(where);
+    if (refusesFolder(r)) {
+        tellRefused({r});
+        r.clear();
+    }
     if (!r.isEmpty()) {
         Hourglass busy(m_tools.pointer);
         m_tools.errors.step(where, 4, [&] { m_lists.folders.add(folderEntry(r)); });
@@ -202,7 +230,11 @@ void Collection::addFolder()
 void Collection::addAllSubfolders()
 {
     const QString where = locationIn("Form1.PushButton21_Click");
-    const QString r = chooseFolderForList(where);
+    QString r = chooseFolderForList(where);
+    if (refusesFolder(r)) {
+        tellRefused({r}); // and so every folder below it
+        r.clear();
+    }
     if (!r.isEmpty()) {
         Hourglass busy(m_tools.pointer);
         const QString f = Paths::withSeparator(r);
@@ -214,9 +246,13 @@ void Collection::addAllSubfolders()
                 QStringList workList{f};
                 m_tools.walk.GetSubDirectories2016(workList, true);
                 QStringList entries;
-                for (qsizetype i = 1; i < workList.size(); ++i)
-                    entries.append(Paths::FixDoubleBackslashes(workList[i]));
+                QStringList refused;
+                for (qsizetype i = 1; i < workList.size(); ++i) {
+                    const QString entry = Paths::FixDoubleBackslashes(workList[i]);
+                    (refusesFolder(entry) ? refused : entries).append(entry);
+                }
                 m_lists.folders.addMany(entries);
+                tellRefused(refused);
             });
         }
     }
@@ -231,10 +267,16 @@ void Collection::dropOnFileList(const QStringList& paths)
 
 void Collection::dropOnFolderList(const QStringList& paths)
 {
+    QStringList refused;
     for (const QString& path : paths) {
-        if (m_tools.walk.IsFolder(path))
+        if (!m_tools.walk.IsFolder(path))
+            continue;
+        if (refusesFolder(path))
+            refused.append(path);
+        else
             m_lists.folders.add(folderEntry(path));
     }
+    tellRefused(refused);
 }
 
 void Collection::move(int by)

@@ -70,6 +70,9 @@ private:
     void addFilesByExtension(const QString& where);
     QString chooseFolderForList(const QString& where);
     QString folderEntry(const QString& chosen) const;
+    static bool refusesFolder(const QString& path);
+    // One message for the folders refused by one action.
+    void tellRefused(const QStringList& refused);
 
     CollectionLists m_lists;
     Tools m_tools;

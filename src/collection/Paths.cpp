@@ -42,6 +42,11 @@ bool isRoot(const QString& folder)
     return folder == QString(Separator);
 }
 
+bool isAbsolute(const QString& path)
+{
+    return path.startsWith(Separator);
+}
+
 bool HasInvalidChars(const QString& name)
 {
     for (const QChar c : name) {

@@ -24,4 +24,8 @@ bool HasInvalidChars(const QString& name);
 
 bool isRoot(const QString& folder);
 
+// True for a path that names its place from the root (a network path included), not from
+// whatever the current folder is.
+bool isAbsolute(const QString& path);
+
 } // namespace Paths
