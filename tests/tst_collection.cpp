@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -362,6 +364,34 @@ private Q_SLOTS:
         f.collection.addAllSubfolders();
         QCOMPARE(f.playlist.count(), 0);
         QCOMPARE(f.folders.count(), 0);
+    }
+
+    void namesNotInUtf8AreLeftOutButNotSilently()
+    {
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/good.jpg"), QStringLiteral("Pics/sub/")});
+        // A Latin-1 "café.jpg", and a Latin-1 folder with a picture in it.
+        const QByteArray sub = QFile::encodeName(f.at(QStringLiteral("Pics/sub")));
+        QCOMPARE(::close(::creat(QByteArray(sub + "/caf\xe9.jpg").constData(), 0644)), 0);
+        QCOMPARE(::mkdir(QByteArray(sub + "/d\xe9j\xe0").constData(), 0755), 0);
+        QCOMPARE(::close(::creat(QByteArray(sub + "/d\xe9j\xe0/in.jpg").constData(), 0644)), 0);
+        f.folders.add(f.at(QStringLiteral("Pics/")));
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.playlist.texts(), QStringList{f.at(QStringLiteral("Pics/good.jpg"))});
+        QCOMPARE(f.errorBoxes(), 1);
+        const QString text = f.fakes.dialogs.messages().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("2 pictures or folders left out: their names are "
+                                                "not valid UTF-8, which Pictavo cannot carry. "
+                                                "The first is in ") +
+                                 f.at(QStringLiteral("Pics/sub/"))),
+                 qPrintable(text));
+
+        // Said once: rebuilding again with nothing changed adds no box.
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.errorBoxes(), 1);
+        ::unlink(QByteArray(sub + "/d\xe9j\xe0/in.jpg").constData());
+        ::rmdir(QByteArray(sub + "/d\xe9j\xe0").constData());
+        ::unlink(QByteArray(sub + "/caf\xe9.jpg").constData());
     }
 
     void foldersWhosePathHoldsTheListSeparatorAreRefused_data()

@@ -91,6 +91,27 @@ void Collection::CorrelateListviewsWrapper()
         }
         m_tools.errors.step(where, 4, [&] { m_lists.playlist.addMany(pictures); });
     }
+    tellLeftOutNames();
+}
+
+void Collection::tellLeftOutNames()
+{
+    const FolderWalk::LeftOutNames names = m_tools.walk.takeLeftOutNames();
+    // Told once, not again at every rebuild while nothing about it changes.
+    const bool told =
+        names.count == m_leftOutTold.count && names.firstFolder == m_leftOutTold.firstFolder;
+    m_leftOutTold = names;
+    if (names.count == 0 || told)
+        return;
+    m_tools.errors.report(
+        locationIn("Main.CorrelateListviewsWrapper"), 5,
+        QStringLiteral("%1 left out: %2 not valid UTF-8, which Pictavo cannot carry. The first "
+                       "is in %3")
+            .arg(names.count == 1 ? QStringLiteral("1 picture or folder")
+                                  : QStringLiteral("%1 pictures or folders").arg(names.count),
+                 names.count == 1 ? QStringLiteral("its name is")
+                                  : QStringLiteral("their names are"),
+                 Paths::FixDoubleBackslashes(names.firstFolder)));
 }
 
 void Collection::addImageFiles()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collection/FolderWalk.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,6 @@
 class Dialogs;
 class ErrorReport;
 class EventPump;
-class FolderWalk;
 class ListControl;
 class Pointer;
 class SettingsStore;
@@ -71,12 +72,15 @@ private:
     QString chooseFolderForList(const QString& where);
     QString folderEntry(const QString& chosen) const;
     static bool refusesFolder(const QString& path);
+    // One report for the names the walks since the last one had to leave out.
+    void tellLeftOutNames();
     // One message for the folders refused by one action.
     void tellRefused(const QStringList& refused);
 
     CollectionLists m_lists;
     Tools m_tools;
     int& m_position;
+    FolderWalk::LeftOutNames m_leftOutTold;
 };
 
 // True when some item's text equals text exactly.

@@ -94,8 +94,12 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
                 m_pump.soon();
                 const QString& n = entry.name;
                 // A link back up the tree would make the walk go round for ever.
-                if (entry.loopsBack || !entry.nameValid)
+                if (entry.loopsBack)
                     continue;
+                if (!entry.nameValid) {
+                    leftOut(v);
+                    continue;
+                }
                 if (n.size() < Paths::MaxPath && !Paths::HasInvalidChars(n) &&
                     !n.contains(QLatin1Char('?')) && n != QStringLiteral(".") &&
                     n != QStringLiteral("..")) {
@@ -118,6 +122,12 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
                 workList.append(w);
         }
     });
+}
+
+void FolderWalk::leftOut(const QString& folder)
+{
+    if (m_leftOut.count++ == 0)
+        m_leftOut.firstFolder = folder;
 }
 
 bool FolderWalk::enterOnce(const FolderIdentity& folder)
@@ -146,11 +156,17 @@ QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,
     }
     for (const FolderEntry& entry : listing->entries) {
         // Only what opens as an existing file counts; folders and broken links do not.
-        if (entry.kind != FolderEntry::Kind::File || !entry.nameValid)
+        if (entry.kind != FolderEntry::Kind::File)
             continue;
         for (qsizetype i = 0; i < patterns.size(); ++i) {
-            if (wildcardMatch(patterns[i], entry.name))
+            if (!wildcardMatch(patterns[i], entry.name))
+                continue;
+            if (entry.nameValid) {
                 found[i].append(entry);
+            } else {
+                leftOut(key);
+                break;
+            }
         }
     }
     return found;

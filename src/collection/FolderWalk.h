@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <utility>
+
 class Dialogs;
 class ErrorReport;
 class EventPump;
@@ -34,6 +36,15 @@ public:
     QList<QList<FolderEntry>> listFileEntries(const QString& folder, const QStringList& patterns,
                                               const ListingCache* cache = nullptr);
 
+    // Names on disk that the file-name encoding cannot carry are left out of every walk and
+    // listing; this is how many were, and the first folder holding one, since the last take.
+    struct LeftOutNames
+    {
+        int count = 0;
+        QString firstFolder;
+    };
+    LeftOutNames takeLeftOutNames() { return std::exchange(m_leftOut, {}); }
+
     bool IsFolder(const QString& path);
     bool FileReallyExists(const QString& path) { return m_fs.fileReallyExists(path); }
     bool PathExists(const QString& path) { return m_fs.pathExists(path); }
@@ -48,11 +59,13 @@ private:
     void walkLevel(QStringList& workList, bool recursive, ListingCache* cache);
     // False when the running walk has already entered this folder.
     bool enterOnce(const FolderIdentity& folder);
+    void leftOut(const QString& folder);
 
     // What the listings of the running walk said about the folders found.
     QHash<QString, int> m_known;
     // The real folders the running walk has entered.
     QSet<FolderIdentity> m_entered;
+    LeftOutNames m_leftOut;
 
     FileSystem& m_fs;
     ErrorReport& m_errors;
