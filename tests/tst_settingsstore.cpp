@@ -1,4 +1,5 @@
 #include "FakeDialogs.h"
+#include "FakeSettings.h"
 #include "core/ErrorReport.h"
 #include "core/SettingsStore.h"
 #include "platform/linux/IniSettings.h"
@@ -49,7 +50,13 @@ class TestSettingsStore : public QObject
     QString path() const { return m_dir.filePath(QStringLiteral("Trelvane.ini")); }
 
 private Q_SLOTS:
-    void cleanup() { QFile::remove(path()); }
+    void cleanup()
+    {
+        // The settings file and any copy of it kept aside.
+        QDir dir(m_dir.path());
+        for (const QString& name : dir.entryList(QDir::Files))
+            dir.remove(name);
+    }
 
     void defaultsOfAnEmptyStore_data()
     {
@@ -297,6 +304,132 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs.messages().size(), 1);
         QVERIFY(QFileInfo(path()).isDir());
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Trelvane.ini")));
+    }
+
+    // Damage anywhere in the file, also where Pictavo never reads, is found before anything is
+    // written: the copy kept aside is the file as it was, and the values that could be read go on.
+    void damageAnywhereIsFoundBeforeTheFirstWrite_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        const QByteArray good = "[Pictavo]\nText1=7\nWeekly=Friday\n";
+        QTest::newRow("a line without = in another section")
+            << QByteArray("[Other]\nthis line has no equals sign\n\n" + good);
+        QTest::newRow("random bytes after the settings")
+            << QByteArray(good + QByteArray("\x00\x9f\xff garbage\x01\n\x80\x81\n", 16));
+        QTest::newRow("a stray line among the settings")
+            << QByteArray("[Pictavo]\nText1=7\nnot a setting\nWeekly=Friday\n");
+        QTest::newRow("a quote never closed in another section")
+            << QByteArray(good + "\n[Other]\nname=\"cut short\n");
+    }
+    void damageAnywhereIsFoundBeforeTheFirstWrite()
+    {
+        QFETCH(QByteArray, original);
+        writeBytes(path(), original);
+        {
+            Store s(path());
+            QCOMPARE(s.store.GetSetting(Key::Text1), QStringLiteral("7"));
+            s.store.SaveSetting(Key::Text2, QStringLiteral("10"));
+            QCOMPARE(s.dialogs.messages().size(), 1);
+            QVERIFY2(s.dialogs.messages().first().text.contains(QStringLiteral("damaged")),
+                     qPrintable(s.dialogs.messages().first().text));
+
+            const QStringList kept =
+                QDir(m_dir.path()).entryList({QStringLiteral("Trelvane.ini.broken-*")});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(fileBytes(m_dir.filePath(kept.first())), original);
+            QCOMPARE(s.store.GetSetting(Key::Weekly), QStringLiteral("Friday"));
+        }
+        // The fresh file holds what could be read and what was set since.
+        QSettings raw(path(), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Text1")).toString(), QStringLiteral("7"));
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Weekly")).toString(), QStringLiteral("Friday"));
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Text2")).toString(), QStringLiteral("10"));
+        Store next(path());
+        QCOMPARE(next.store.GetSetting(Key::Text1), QStringLiteral("7"));
+        QCOMPARE(next.dialogs.messages().size(), 0);
+    }
+
+    void aByteOrderMarkAndOtherSectionsAreKeptByteForByte()
+    {
+        const QByteArray before = "\xEF\xBB\xBF; Trelvane's programs keep their settings here\n"
+                                  "[General]\n"
+                                  "theme=dark\n"
+                                  "\n"
+                                  "[Pictavo]\n"
+                                  "Text1=7\n"
+                                  "; chosen by hand\n"
+                                  "Weekly=Friday\n"
+                                  "\n"
+                                  "[Other%20Program]\n"
+                                  "# its own kind of comment\n"
+                                  "size=\"1, 2\"\n"
+                                  "  indented = value ; and a note\n";
+        writeBytes(path(), before);
+        Store s(path());
+        QCOMPARE(s.store.GetSetting(Key::Text1), QStringLiteral("7"));
+        s.store.SaveSetting(Key::Text1, QStringLiteral("8"));
+        s.store.SaveSetting(Key::Text3, QStringLiteral("9"));
+        QByteArray after = before;
+        after.replace("Text1=7\n", "Text1=8\n");
+        after.replace("Weekly=Friday\n", "Weekly=Friday\nText3=9\n");
+        QCOMPARE(fileBytes(path()), after);
+        QCOMPARE(s.dialogs.messages().size(), 0);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Trelvane.ini")});
+    }
+
+    // A kind of trouble is reported once while it lasts; once a write went through, the same
+    // trouble coming back is news again.
+    void eachEpisodeOfTroubleIsReportedOnce_data()
+    {
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("reports");
+        const int ok = static_cast<int>(Settings::Status::Ok);
+        const int full = static_cast<int>(Settings::Status::Unwritable);
+        const int damaged = static_cast<int>(Settings::Status::Unparsable);
+        QTest::newRow("full, recovered, full again") << QList<int>{ok, full, ok, full} << 2;
+        QTest::newRow("full all along") << QList<int>{full, full, full} << 1;
+        QTest::newRow("full, then fine") << QList<int>{full, ok, ok} << 1;
+        QTest::newRow("two kinds at once") << QList<int>{full, damaged, full, damaged} << 2;
+    }
+    void eachEpisodeOfTroubleIsReportedOnce()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, reports);
+        FakeSettings settings;
+        FakeDialogs dialogs;
+        qint64 now = 0; // a minute between writes: the report's own repeat filter stays out
+        ErrorReport errors(dialogs, [&now] { return now; });
+        SettingsStore store(settings, errors);
+        for (const int status : statuses) {
+            settings.nextStatus = static_cast<Settings::Status>(status);
+            store.SaveSetting(Key::Text1, QStringLiteral("1"));
+            now += 60'000;
+        }
+        QCOMPARE(dialogs.messages().size(), reports);
+    }
+
+    void aFolderThatBreaksAgainIsReportedAgain()
+    {
+        // A config folder that is really a file, then a real folder, then a file again.
+        const QString config = m_dir.filePath(QStringLiteral("config"));
+        writeBytes(config, "x");
+        FakeDialogs dialogs;
+        qint64 now = 0;
+        ErrorReport errors(dialogs, [&now] { return now; });
+        IniSettings ini(config + QStringLiteral("/Trelvane.ini"));
+        SettingsStore store(ini, errors);
+        store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        now += 60'000;
+        QVERIFY(QFile::remove(config));
+        store.SaveSetting(Key::Text1, QStringLiteral("2"));
+        QVERIFY(QFile::exists(config + QStringLiteral("/Trelvane.ini")));
+        now += 60'000;
+        QVERIFY(QDir(config).removeRecursively());
+        writeBytes(config, "x");
+        store.SaveSetting(Key::Text1, QStringLiteral("3"));
+        QCOMPARE(dialogs.messages().size(), 2);
     }
 };
 
