@@ -184,6 +184,11 @@ private Q_SLOTS:
         QTest::newRow("quoted semicolons") << QByteArray("\"a;b\"");
         QTest::newRow("a backslash ends it") << QByteArray("abc  \\x");
         QTest::newRow("UTF-8") << QByteArray("zoë 日本");
+        QTest::newRow("byte order marks") << QByteArray("\xEF\xBB\xBF"
+                                                        "a\xEF\xBB\xBF\\n\xEF\xBB\xBF");
+        QTest::newRow("a byte order mark after an escape")
+            << QByteArray("\\t\xEF\xBB\xBF\\\"\xEF\xBB\xBF"
+                          "b");
         QTest::newRow("nothing") << QByteArray("");
     }
     void spellingsReadAsQSettingsReadsThem()

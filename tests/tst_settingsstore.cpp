@@ -2,11 +2,14 @@
 #include "FakeSettings.h"
 #include "core/ErrorReport.h"
 #include "core/SettingsStore.h"
+#include "platform/linux/IniFile.h"
 #include "platform/linux/IniSettings.h"
 
 #include <QtTest>
 
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 QByteArray fileBytes(const QString& path)
@@ -430,6 +433,100 @@ private Q_SLOTS:
         writeBytes(config, "x");
         store.SaveSetting(Key::Text1, QStringLiteral("3"));
         QCOMPARE(dialogs.messages().size(), 2);
+    }
+
+    void manyValuesGoInOneWrite()
+    {
+        writeBytes(path(), "[Other]\nx=1\n");
+        IniSettings ini(path());
+        const QString files = QStringLiteral("/p/a b.jpg||MySeparator||/p/c;d.jpg");
+        QCOMPARE(ini.writeMany({{Key::ImageFiles, files},
+                                {Key::Listview5, QStringLiteral("/p/;/q/")},
+                                {Key::Text1, QStringLiteral("1")},
+                                {Key::Text1, QStringLiteral("2")}}),
+                 Settings::Status::Ok);
+        QCOMPARE(fileBytes(path()),
+                 QByteArray("[Other]\nx=1\n\n[Pictavo]\n"
+                            "Image%20Files=\"/p/a b.jpg||MySeparator||/p/c;d.jpg\"\n"
+                            "Listview5=\"/p/;/q/\"\n"
+                            "Text1=2\n"));
+        QSettings raw(path(), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Image Files")).toString(), files);
+    }
+
+    // A reader of the file never finds one value of a batch without the others.
+    void aBatchIsSeenWholeOrNotAtAll()
+    {
+        IniSettings ini(path());
+        std::atomic<bool> done{false};
+        std::atomic<int> seen{0};
+        std::atomic<int> mixed{0};
+        std::thread reader([&] {
+            while (!done.load()) {
+                const IniFile::Document document =
+                    IniFile::parse(fileBytes(path()), QStringLiteral("Pictavo"));
+                const IniFile::Entry* first = document.find(Key::Text1);
+                const IniFile::Entry* second = document.find(Key::Text2);
+                if (!first || !second)
+                    continue;
+                ++seen;
+                if (first->value != second->value)
+                    ++mixed;
+            }
+        });
+        bool allOk = true;
+        for (int i = 0; i < 100; ++i) {
+            const QString n = QString::number(i);
+            allOk &= ini.writeMany({{Key::Text1, n}, {Key::Text2, n}}) == Settings::Status::Ok;
+        }
+        done = true;
+        reader.join();
+        QVERIFY(allOk);
+        QVERIFY(seen.load() > 0);
+        QCOMPARE(mixed.load(), 0);
+    }
+
+    // The window's thread reads and writes while a worker stores the lists: nothing is lost.
+    void aWorkerAndTheWindowLoseNoWrite()
+    {
+        IniSettings ini(path());
+        constexpr int kBatches = 60;
+        QStringList files;
+        for (int i = 0; i < 2000; ++i)
+            files << QStringLiteral("/home/u/Pictures/%1/picture %2.jpg").arg(i % 40).arg(i);
+        const QString joined = ListText::joinFiles(files);
+        std::atomic<bool> workerDone{false};
+        std::atomic<bool> workerOk{true};
+        std::thread worker([&] {
+            for (int i = 0; i < kBatches; ++i) {
+                const QString n = QString::number(i);
+                if (ini.writeMany({{Key::ImageFiles, joined + n}, {Key::Listview5, n}}) !=
+                    Settings::Status::Ok)
+                    workerOk = false;
+            }
+            workerDone = true;
+        });
+        bool windowOk = true;
+        int reads = 0;
+        int written = 0;
+        while (!workerDone.load()) {
+            const std::optional<QString> stored = ini.read(Key::ImageFiles);
+            windowOk &= !stored || stored->startsWith(joined);
+            windowOk &= ini.lastStatus() == Settings::Status::Ok;
+            if (++reads % 50 == 0)
+                windowOk &=
+                    ini.write(Key::Text1, QString::number(written++)) == Settings::Status::Ok;
+        }
+        worker.join();
+        QVERIFY(workerOk.load());
+        QVERIFY(windowOk);
+        QVERIFY(written > 0);
+        const QString last = QString::number(kBatches - 1);
+        Store next(path());
+        QCOMPARE(next.store.GetSetting(Key::Text1), QString::number(written - 1));
+        QCOMPARE(next.store.GetSetting(Key::Listview5), last);
+        QCOMPARE(next.store.GetSetting(Key::ImageFiles), joined + last);
+        QCOMPARE(next.dialogs.messages().size(), 0);
     }
 };
 

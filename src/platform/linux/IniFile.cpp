@@ -1,7 +1,7 @@
 #include "IniFile.h"
 
 #include <QHash>
-#include <QStringList>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ qsizetype lineEndFrom(QByteArrayView text, qsizetype from)
 {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    const char* at = std::find_if(begin + from, end, isLineBreak);
+    const char* at = std::find_if(begin + from, end, [](char c) { return isLineBreak(c); });
     return at - begin;
 }
 
@@ -174,6 +174,36 @@ QString sectionName(QByteArrayView header)
     return unescapedKey(header);
 }
 
+// Decodes UTF-8 into out, which has room for bytes.size() units; returns how many it wrote.
+// Plain ASCII, nearly all of a settings file, is copied as it is.
+qsizetype appendUtf8(QChar* out, QByteArrayView bytes)
+{
+    const auto ascii = std::find_if(bytes.begin(), bytes.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const qsizetype plain = ascii - bytes.begin();
+    std::transform(bytes.begin(), ascii, out,
+                   [](char c) { return QChar(static_cast<char16_t>(c)); });
+    if (plain == bytes.size())
+        return plain;
+    // Byte order marks are characters here: QString::fromUtf8() would drop a leading one.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.appendToBuffer(out + plain, bytes.sliced(plain)) - out;
+}
+
+// Encodes text into out in UTF-8, which has room for three bytes a unit; returns the end.
+char* appendUtf8(char* out, QStringView text)
+{
+    const auto ascii =
+        std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+    out = std::transform(text.begin(), ascii, out,
+                         [](QChar c) { return static_cast<char>(c.unicode()); });
+    if (ascii == text.end())
+        return out;
+    const QByteArray rest = text.sliced(ascii - text.begin()).toUtf8();
+    return std::copy(rest.cbegin(), rest.cend(), out);
+}
+
 // A value's spelling read back, before QSettings' typed forms ("@...") are looked at.
 struct Unescaped
 {
@@ -186,8 +216,15 @@ struct Unescaped
 Unescaped unescaped(QByteArrayView in)
 {
     Unescaped out;
-    QString& text = out.text;
-    text.reserve(in.size());
+    // Written through a pointer: no byte stands for more than one UTF-16 unit. Allocated at
+    // that size, not more: a value of many megabytes costs one allocation the heap can reuse.
+    out.text = QString(in.size(), Qt::Uninitialized);
+    QChar* const text = out.text.data();
+    qsizetype length = 0;
+    // QSettings decodes the runs between escapes with one decoder per value, which drops a byte
+    // order mark at the start of the first run.
+    bool firstRun = true;
+
     const qsizetype size = in.size();
     qsizetype i = 0;
     bool inQuotes = false;
@@ -197,13 +234,11 @@ Unescaped unescaped(QByteArrayView in)
     auto skipBlanks = [&] {
         while (i < size && isBlank(in.at(i)))
             ++i;
-        keepTo = text.size();
+        keepTo = length;
     };
     auto dropTrailingBlanks = [&] {
-        qsizetype n = text.size();
-        while (n > keepTo && (text.at(n - 1) == u' ' || text.at(n - 1) == u'\t'))
-            --n;
-        text.truncate(n);
+        while (length > keepTo && (text[length - 1] == u' ' || text[length - 1] == u'\t'))
+            --length;
     };
 
     skipBlanks();
@@ -222,12 +257,12 @@ Unescaped unescaped(QByteArrayView in)
             const auto* simple = std::find_if(std::begin(kEscapes), std::end(kEscapes),
                                               [code](const char* e) { return e[0] == code; });
             if (simple != std::end(kEscapes)) {
-                text += QLatin1Char((*simple)[1]);
+                text[length++] = QLatin1Char((*simple)[1]);
             } else if (code == 'x' && i < size && hexValue(in.at(i)) >= 0) {
                 char16_t value = 0;
                 while (i < size && hexValue(in.at(i)) >= 0)
                     value = static_cast<char16_t>((value << 4) + hexValue(in.at(i++)));
-                text += QChar(value);
+                text[length++] = QChar(value);
                 if (i >= size) {
                     chopEnd = false;
                     break;
@@ -239,7 +274,7 @@ Unescaped unescaped(QByteArrayView in)
                 auto value = static_cast<char16_t>(octValue(code));
                 while (i < size && octValue(in.at(i)) >= 0)
                     value = static_cast<char16_t>((value << 3) + octValue(in.at(i++)));
-                text += QChar(value);
+                text[length++] = QChar(value);
                 if (i >= size) {
                     chopEnd = false;
                     break;
@@ -250,7 +285,7 @@ Unescaped unescaped(QByteArrayView in)
                     ++i;
             }
             // Any other escaped character is dropped.
-            keepTo = text.size();
+            keepTo = length;
         } else if (c == '"') {
             ++i;
             quoted = true;
@@ -261,7 +296,7 @@ Unescaped unescaped(QByteArrayView in)
             if (!quoted)
                 dropTrailingBlanks();
             out.isList = true;
-            text.clear();
+            length = 0;
             quoted = false;
             ++i;
             skipBlanks();
@@ -269,13 +304,124 @@ Unescaped unescaped(QByteArrayView in)
             qsizetype j = i + 1;
             while (j < size && in.at(j) != '\\' && in.at(j) != '"' && in.at(j) != ',')
                 ++j;
-            text += QString::fromUtf8(in.sliced(i, j - i));
+            QByteArrayView run = in.sliced(i, j - i);
+            if (firstRun && run.startsWith(kByteOrderMark))
+                run = run.sliced(kByteOrderMark.size());
+            firstRun = false;
+            length += appendUtf8(text + length, run);
             i = j;
         }
     }
     if (chopEnd && !quoted)
         dropTrailingBlanks();
+    out.text.truncate(length);
     return out;
+}
+
+// The most bytes a value of this many UTF-16 units takes escaped: four for a character written
+// as \xHH, with "@String()" around it and in quotes.
+qsizetype mostEscapedBytes(qsizetype units)
+{
+    return 4 * (units + 9) + 2;
+}
+
+// Appends QSettings' spelling of value, in place when out has room for
+// mostEscapedBytes(value.size()) more.
+void appendEscapedValue(QByteArray& out, const QString& value)
+{
+    QString text = value;
+    if (text.contains(QChar::Null))
+        text = QStringLiteral("@String(") + text + u')';
+    else if (text.startsWith(u'@'))
+        text.prepend(u'@');
+    const bool needsQuotes =
+        std::any_of(text.cbegin(), text.cend(),
+                    [](QChar c) { return c == u';' || c == u',' || c == u'='; }) ||
+        (!text.isEmpty() && (text.front() == u' ' || text.back() == u' '));
+
+    const qsizetype start = out.size();
+    out.resize(start + mostEscapedBytes(value.size()));
+    char* const base = out.data();
+    char* at = base + start;
+    auto put = [&at](QByteArrayView bytes) { at = std::copy(bytes.begin(), bytes.end(), at); };
+    auto putHex = [&at](char16_t c) { // as QByteArray::number(c, 16): lower case, no zeros
+        char digits[4];
+        int count = 0;
+        do {
+            digits[count++] = "0123456789abcdef"[c & 0xF];
+            c = static_cast<char16_t>(c >> 4);
+        } while (c != 0);
+        *at++ = '\\';
+        *at++ = 'x';
+        while (count > 0)
+            *at++ = digits[--count];
+    };
+
+    if (needsQuotes)
+        *at++ = '"';
+    bool escapeNextIfHexDigit = false; // so the reader doesn't take it into the escape before
+    const QChar* const chars = text.constData();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t c = chars[i].unicode();
+        if (escapeNextIfHexDigit && hexValue(c) >= 0) {
+            putHex(c);
+            ++i;
+            continue;
+        }
+        escapeNextIfHexDigit = false;
+        switch (c) {
+        case '\0':
+            put("\\0");
+            escapeNextIfHexDigit = true;
+            break;
+        case '\a':
+            put("\\a");
+            break;
+        case '\b':
+            put("\\b");
+            break;
+        case '\f':
+            put("\\f");
+            break;
+        case '\n':
+            put("\\n");
+            break;
+        case '\r':
+            put("\\r");
+            break;
+        case '\t':
+            put("\\t");
+            break;
+        case '\v':
+            put("\\v");
+            break;
+        case '"':
+        case '\\':
+            *at++ = '\\';
+            *at++ = static_cast<char>(c);
+            break;
+        default:
+            if (c <= 0x1F) {
+                putHex(c);
+                escapeNextIfHexDigit = true;
+            } else {
+                // A run of characters written as they are, in UTF-8.
+                qsizetype j = i + 1;
+                while (j < size && chars[j].unicode() > 0x1F && chars[j] != u'"' &&
+                       chars[j] != u'\\')
+                    ++j;
+                at = appendUtf8(at, QStringView(chars + i, j - i));
+                i = j;
+                continue;
+            }
+        }
+        ++i;
+    }
+    if (needsQuotes)
+        *at++ = '"';
+    out.truncate(at - base);
 }
 
 } // namespace
@@ -341,6 +487,14 @@ Document parse(QByteArrayView text, const QString& section)
 QByteArray store(QByteArrayView text, Document& document, const Values& values,
                  const QString& section)
 {
+    QByteArray out;
+    store(text, document, values, section, out);
+    return out;
+}
+
+void store(QByteArrayView text, Document& document, const Values& values, const QString& section,
+           QByteArray& out)
+{
     // The last value given for a key counts; new keys go in the order first given.
     Values unique;
     QHash<QString, qsizetype> position;
@@ -353,28 +507,22 @@ QByteArray store(QByteArrayView text, Document& document, const Values& values,
             unique.append({key, value});
         }
     }
-    auto lineFor = [](const QString& key, const QString& value) {
-        QByteArray line = escapedKey(key);
-        line.append('=');
-        line.append(escapedValue(value));
-        return line;
+    // Room for the text and every new line, so the lines are written in place.
+    qsizetype room = text.size() + 64 + escapedKey(section).size();
+    for (const auto& [key, value] : std::as_const(unique))
+        room += 6 * key.size() + mostEscapedBytes(value.size()) + 4;
+    out.resize(0); // its room kept
+    out.reserve(room);
+    auto appendLine = [&out](const QString& key, const QString& value) {
+        out.append(escapedKey(key));
+        out.append('=');
+        appendEscapedValue(out, value);
     };
 
-    QHash<QString, QByteArray> replaced;
-    Values added;
-    for (const auto& [key, value] : std::as_const(unique)) {
-        if (document.find(key))
-            replaced.insert(key, lineFor(key, value));
-        else
-            added.append({key, value});
-    }
-
-    QByteArray out;
-    out.reserve(text.size() + (text.size() >> 4) + 256);
     qsizetype copied = 0;
     for (Entry& entry : document.entries) {
-        const auto line = replaced.constFind(entry.key);
-        if (line == replaced.constEnd()) {
+        const auto given = position.constFind(entry.key);
+        if (given == position.constEnd()) {
             entry.start += out.size() - copied;
             entry.end += out.size() - copied;
             continue;
@@ -382,9 +530,14 @@ QByteArray store(QByteArrayView text, Document& document, const Values& values,
         out.append(text.sliced(copied, entry.start - copied));
         copied = entry.end;
         entry.start = out.size();
-        out.append(*line);
+        entry.value = unique.at(*given).second;
+        appendLine(entry.key, *entry.value);
         entry.end = out.size();
-        entry.value = unique.at(position.value(entry.key)).second;
+    }
+    Values added;
+    for (const auto& [key, value] : std::as_const(unique)) {
+        if (!document.find(key))
+            added.append({key, value});
     }
 
     const bool hasSection = document.insertAt >= 0;
@@ -412,7 +565,7 @@ QByteArray store(QByteArrayView text, Document& document, const Values& values,
         }
         for (const auto& [key, value] : std::as_const(added)) {
             Entry entry{key, value, out.size(), 0};
-            out.append(lineFor(key, value));
+            appendLine(key, value);
             entry.end = out.size();
             out.append(lineBreak);
             document.entries.append(std::move(entry));
@@ -421,7 +574,6 @@ QByteArray store(QByteArrayView text, Document& document, const Values& values,
         document.lastLineUnended = false;
     }
     out.append(text.sliced(insertAt));
-    return out;
 }
 
 QByteArray escapedKey(const QString& key)
@@ -492,85 +644,9 @@ QString unescapedKey(QByteArrayView text)
 
 QByteArray escapedValue(const QString& value)
 {
-    QString text = value;
-    if (text.contains(QChar::Null))
-        text = QStringLiteral("@String(") + text + u')';
-    else if (text.startsWith(u'@'))
-        text.prepend(u'@');
-
     QByteArray out;
-    out.reserve(text.size() + text.size() / 8 + 2);
-    bool needsQuotes = false;
-    bool escapeNextIfHexDigit = false; // so the reader doesn't take it into the escape before
-    const qsizetype size = text.size();
-    qsizetype i = 0;
-    while (i < size) {
-        const char16_t c = text.at(i).unicode();
-        if (c == ';' || c == ',' || c == '=')
-            needsQuotes = true;
-        if (escapeNextIfHexDigit && hexValue(c) >= 0) {
-            out += "\\x" + QByteArray::number(c, 16);
-            ++i;
-            continue;
-        }
-        escapeNextIfHexDigit = false;
-        switch (c) {
-        case '\0':
-            out += "\\0";
-            escapeNextIfHexDigit = true;
-            break;
-        case '\a':
-            out += "\\a";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\v':
-            out += "\\v";
-            break;
-        case '"':
-        case '\\':
-            out += '\\';
-            out += static_cast<char>(c);
-            break;
-        default:
-            if (c <= 0x1F) {
-                out += "\\x" + QByteArray::number(c, 16);
-                escapeNextIfHexDigit = true;
-            } else {
-                // A run of characters written as they are, in UTF-8.
-                qsizetype j = i + 1;
-                while (j < size) {
-                    const char16_t d = text.at(j).unicode();
-                    if (d <= 0x1F || d == '"' || d == '\\')
-                        break;
-                    if (d == ';' || d == ',' || d == '=')
-                        needsQuotes = true;
-                    ++j;
-                }
-                out += QStringView(text).sliced(i, j - i).toUtf8();
-                i = j;
-                continue;
-            }
-        }
-        ++i;
-    }
-    if (needsQuotes || (!out.isEmpty() && (out.front() == ' ' || out.back() == ' '))) {
-        out.prepend('"');
-        out.append('"');
-    }
+    out.reserve(mostEscapedBytes(value.size()));
+    appendEscapedValue(out, value);
     return out;
 }
 

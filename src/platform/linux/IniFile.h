@@ -62,6 +62,10 @@ Document parse(QByteArrayView text, const QString& section);
 // undamaged text; it is brought up to date to describe the returned text.
 QByteArray store(QByteArrayView text, Document& document, const Values& values,
                  const QString& section);
+// The same, written into out, whose room is used again: a text of many megabytes is written
+// into memory already in use rather than into fresh pages.
+void store(QByteArrayView text, Document& document, const Values& values, const QString& section,
+           QByteArray& out);
 
 // QSettings' spelling of a key or section name: letters, digits, '_', '-' and '.' as they are,
 // others as %XX or %UXXXX.

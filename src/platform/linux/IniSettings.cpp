@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -152,13 +153,17 @@ Settings::Status IniSettings::storePending()
     if (m_pending.isEmpty())
         return Status::Ok;
     IniFile::Document document = m_document;
-    const QByteArray text = IniFile::store(m_text, document, m_pending, kGroup);
+    QByteArray text = std::move(m_spare);
+    IniFile::store(m_text, document, m_pending, kGroup, text);
     // Written beside and renamed into place once on disk: a reader sees the old file or the
     // new one, never a part.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        m_spare = std::move(text);
         return Status::Unwritable;
-    m_text = text;
+    }
+    m_spare = std::move(m_text);
+    m_text = std::move(text);
     m_document = std::move(document);
     m_pending.clear();
     m_stamp = stampOf(m_path);

@@ -59,6 +59,7 @@ private:
     Status m_memoryOnly = Status::Ok;
     Status m_last = Status::Ok;
     QByteArray m_text;            // the file as last read or written
+    QByteArray m_spare;           // the text before, its memory used again for the next write
     IniFile::Document m_document; // what m_text holds for [Pictavo]
     std::optional<Stamp> m_stamp; // of the file m_text came from; nothing before the first look
     IniFile::Values m_pending;    // set since, not yet in the file; each key once
