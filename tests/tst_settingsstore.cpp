@@ -385,18 +385,25 @@ private Q_SLOTS:
     // trouble coming back is news again.
     void eachEpisodeOfTroubleIsReportedOnce_data()
     {
+        QTest::addColumn<QString>("through"); // the store's call the statuses come through
         QTest::addColumn<QList<int>>("statuses");
         QTest::addColumn<int>("reports");
         const int ok = static_cast<int>(Settings::Status::Ok);
         const int full = static_cast<int>(Settings::Status::Unwritable);
         const int damaged = static_cast<int>(Settings::Status::Unparsable);
-        QTest::newRow("full, recovered, full again") << QList<int>{ok, full, ok, full} << 2;
-        QTest::newRow("full all along") << QList<int>{full, full, full} << 1;
-        QTest::newRow("full, then fine") << QList<int>{full, ok, ok} << 1;
-        QTest::newRow("two kinds at once") << QList<int>{full, damaged, full, damaged} << 2;
+        const QString one = QStringLiteral("SaveSetting");
+        QTest::newRow("full, recovered, full again") << one << QList<int>{ok, full, ok, full} << 2;
+        QTest::newRow("full all along") << one << QList<int>{full, full, full} << 1;
+        QTest::newRow("full, then fine") << one << QList<int>{full, ok, ok} << 1;
+        QTest::newRow("two kinds at once") << one << QList<int>{full, damaged, full, damaged} << 2;
+        QTest::newRow("batches: full, recovered, full again")
+            << QStringLiteral("SaveSettings") << QList<int>{full, ok, full} << 2;
+        QTest::newRow("a worker's batches: full, recovered, full again")
+            << QStringLiteral("reportStatus") << QList<int>{full, full, ok, full} << 2;
     }
     void eachEpisodeOfTroubleIsReportedOnce()
     {
+        QFETCH(QString, through);
         QFETCH(QList<int>, statuses);
         QFETCH(int, reports);
         FakeSettings settings;
@@ -406,10 +413,22 @@ private Q_SLOTS:
         SettingsStore store(settings, errors);
         for (const int status : statuses) {
             settings.nextStatus = static_cast<Settings::Status>(status);
-            store.SaveSetting(Key::Text1, QStringLiteral("1"));
+            if (through == QStringLiteral("SaveSetting"))
+                store.SaveSetting(Key::Text1, QStringLiteral("1"));
+            else if (through == QStringLiteral("SaveSettings"))
+                store.SaveSettings({{Key::ImageFiles, QStringLiteral("/a.jpg")},
+                                    {Key::Listview5, QStringLiteral("/")}});
+            else
+                store.reportStatus(
+                    settings.writeMany({{Key::ImageFiles, QStringLiteral("/a.jpg")}}),
+                    "Main.SaveSettings");
             now += 60'000;
         }
         QCOMPARE(dialogs.messages().size(), reports);
+        if (through == QStringLiteral("SaveSettings")) {
+            QCOMPARE(settings.writes.mid(0, 2), (QStringList{QStringLiteral("Image Files=/a.jpg"),
+                                                             QStringLiteral("Listview5=/")}));
+        }
     }
 
     void aFolderThatBreaksAgainIsReportedAgain()
