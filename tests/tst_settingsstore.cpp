@@ -1,11 +1,15 @@
 #include "FakeDialogs.h"
+#include "FakeSettings.h"
 #include "core/ErrorReport.h"
 #include "core/SettingsStore.h"
+#include "platform/linux/IniFile.h"
 #include "platform/linux/IniSettings.h"
 
 #include <QtTest>
 
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 QByteArray fileBytes(const QString& path)
@@ -49,7 +53,13 @@ class TestSettingsStore : public QObject
     QString path() const { return m_dir.filePath(QStringLiteral("Trelvane.ini")); }
 
 private Q_SLOTS:
-    void cleanup() { QFile::remove(path()); }
+    void cleanup()
+    {
+        // The settings file and any copy of it kept aside.
+        QDir dir(m_dir.path());
+        for (const QString& name : dir.entryList(QDir::Files))
+            dir.remove(name);
+    }
 
     void defaultsOfAnEmptyStore_data()
     {
@@ -297,6 +307,245 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs.messages().size(), 1);
         QVERIFY(QFileInfo(path()).isDir());
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("Trelvane.ini")));
+    }
+
+    // Damage anywhere in the file, also where Pictavo never reads, is found before anything is
+    // written: the copy kept aside is the file as it was, and the values that could be read go on.
+    void damageAnywhereIsFoundBeforeTheFirstWrite_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        const QByteArray good = "[Pictavo]\nText1=7\nWeekly=Friday\n";
+        QTest::newRow("a line without = in another section")
+            << QByteArray("[Other]\nthis line has no equals sign\n\n" + good);
+        QTest::newRow("random bytes after the settings")
+            << QByteArray(good + QByteArray("\x00\x9f\xff garbage\x01\n\x80\x81\n", 16));
+        QTest::newRow("a stray line among the settings")
+            << QByteArray("[Pictavo]\nText1=7\nnot a setting\nWeekly=Friday\n");
+        QTest::newRow("a quote never closed in another section")
+            << QByteArray(good + "\n[Other]\nname=\"cut short\n");
+    }
+    void damageAnywhereIsFoundBeforeTheFirstWrite()
+    {
+        QFETCH(QByteArray, original);
+        writeBytes(path(), original);
+        {
+            Store s(path());
+            QCOMPARE(s.store.GetSetting(Key::Text1), QStringLiteral("7"));
+            s.store.SaveSetting(Key::Text2, QStringLiteral("10"));
+            QCOMPARE(s.dialogs.messages().size(), 1);
+            QVERIFY2(s.dialogs.messages().first().text.contains(QStringLiteral("damaged")),
+                     qPrintable(s.dialogs.messages().first().text));
+
+            const QStringList kept =
+                QDir(m_dir.path()).entryList({QStringLiteral("Trelvane.ini.broken-*")});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(fileBytes(m_dir.filePath(kept.first())), original);
+            QCOMPARE(s.store.GetSetting(Key::Weekly), QStringLiteral("Friday"));
+        }
+        // The fresh file holds what could be read and what was set since.
+        QSettings raw(path(), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Text1")).toString(), QStringLiteral("7"));
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Weekly")).toString(), QStringLiteral("Friday"));
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Text2")).toString(), QStringLiteral("10"));
+        Store next(path());
+        QCOMPARE(next.store.GetSetting(Key::Text1), QStringLiteral("7"));
+        QCOMPARE(next.dialogs.messages().size(), 0);
+    }
+
+    void aByteOrderMarkAndOtherSectionsAreKeptByteForByte()
+    {
+        const QByteArray before = "\xEF\xBB\xBF; Trelvane's programs keep their settings here\n"
+                                  "[General]\n"
+                                  "theme=dark\n"
+                                  "\n"
+                                  "[Pictavo]\n"
+                                  "Text1=7\n"
+                                  "; chosen by hand\n"
+                                  "Weekly=Friday\n"
+                                  "\n"
+                                  "[Other%20Program]\n"
+                                  "# its own kind of comment\n"
+                                  "size=\"1, 2\"\n"
+                                  "  indented = value ; and a note\n";
+        writeBytes(path(), before);
+        Store s(path());
+        QCOMPARE(s.store.GetSetting(Key::Text1), QStringLiteral("7"));
+        s.store.SaveSetting(Key::Text1, QStringLiteral("8"));
+        s.store.SaveSetting(Key::Text3, QStringLiteral("9"));
+        QByteArray after = before;
+        after.replace("Text1=7\n", "Text1=8\n");
+        after.replace("Weekly=Friday\n", "Weekly=Friday\nText3=9\n");
+        QCOMPARE(fileBytes(path()), after);
+        QCOMPARE(s.dialogs.messages().size(), 0);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("Trelvane.ini")});
+    }
+
+    // A kind of trouble is reported once while it lasts; once a write went through, the same
+    // trouble coming back is news again.
+    void eachEpisodeOfTroubleIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("through"); // the store's call the statuses come through
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("reports");
+        const int ok = static_cast<int>(Settings::Status::Ok);
+        const int full = static_cast<int>(Settings::Status::Unwritable);
+        const int damaged = static_cast<int>(Settings::Status::Unparsable);
+        const QString one = QStringLiteral("SaveSetting");
+        QTest::newRow("full, recovered, full again") << one << QList<int>{ok, full, ok, full} << 2;
+        QTest::newRow("full all along") << one << QList<int>{full, full, full} << 1;
+        QTest::newRow("full, then fine") << one << QList<int>{full, ok, ok} << 1;
+        QTest::newRow("two kinds at once") << one << QList<int>{full, damaged, full, damaged} << 2;
+        QTest::newRow("batches: full, recovered, full again")
+            << QStringLiteral("SaveSettings") << QList<int>{full, ok, full} << 2;
+        QTest::newRow("a worker's batches: full, recovered, full again")
+            << QStringLiteral("reportStatus") << QList<int>{full, full, ok, full} << 2;
+    }
+    void eachEpisodeOfTroubleIsReportedOnce()
+    {
+        QFETCH(QString, through);
+        QFETCH(QList<int>, statuses);
+        QFETCH(int, reports);
+        FakeSettings settings;
+        FakeDialogs dialogs;
+        qint64 now = 0; // a minute between writes: the report's own repeat filter stays out
+        ErrorReport errors(dialogs, [&now] { return now; });
+        SettingsStore store(settings, errors);
+        for (const int status : statuses) {
+            settings.nextStatus = static_cast<Settings::Status>(status);
+            if (through == QStringLiteral("SaveSetting"))
+                store.SaveSetting(Key::Text1, QStringLiteral("1"));
+            else if (through == QStringLiteral("SaveSettings"))
+                store.SaveSettings({{Key::ImageFiles, QStringLiteral("/a.jpg")},
+                                    {Key::Listview5, QStringLiteral("/")}});
+            else
+                store.reportStatus(
+                    settings.writeMany({{Key::ImageFiles, QStringLiteral("/a.jpg")}}),
+                    "Main.SaveSettings");
+            now += 60'000;
+        }
+        QCOMPARE(dialogs.messages().size(), reports);
+        if (through == QStringLiteral("SaveSettings")) {
+            QCOMPARE(settings.writes.mid(0, 2), (QStringList{QStringLiteral("Image Files=/a.jpg"),
+                                                             QStringLiteral("Listview5=/")}));
+        }
+    }
+
+    void aFolderThatBreaksAgainIsReportedAgain()
+    {
+        // A config folder that is really a file, then a real folder, then a file again.
+        const QString config = m_dir.filePath(QStringLiteral("config"));
+        writeBytes(config, "x");
+        FakeDialogs dialogs;
+        qint64 now = 0;
+        ErrorReport errors(dialogs, [&now] { return now; });
+        IniSettings ini(config + QStringLiteral("/Trelvane.ini"));
+        SettingsStore store(ini, errors);
+        store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        now += 60'000;
+        QVERIFY(QFile::remove(config));
+        store.SaveSetting(Key::Text1, QStringLiteral("2"));
+        QVERIFY(QFile::exists(config + QStringLiteral("/Trelvane.ini")));
+        now += 60'000;
+        QVERIFY(QDir(config).removeRecursively());
+        writeBytes(config, "x");
+        store.SaveSetting(Key::Text1, QStringLiteral("3"));
+        QCOMPARE(dialogs.messages().size(), 2);
+    }
+
+    void manyValuesGoInOneWrite()
+    {
+        writeBytes(path(), "[Other]\nx=1\n");
+        IniSettings ini(path());
+        const QString files = QStringLiteral("/p/a b.jpg||MySeparator||/p/c;d.jpg");
+        QCOMPARE(ini.writeMany({{Key::ImageFiles, files},
+                                {Key::Listview5, QStringLiteral("/p/;/q/")},
+                                {Key::Text1, QStringLiteral("1")},
+                                {Key::Text1, QStringLiteral("2")}}),
+                 Settings::Status::Ok);
+        QCOMPARE(fileBytes(path()),
+                 QByteArray("[Other]\nx=1\n\n[Pictavo]\n"
+                            "Image%20Files=\"/p/a b.jpg||MySeparator||/p/c;d.jpg\"\n"
+                            "Listview5=\"/p/;/q/\"\n"
+                            "Text1=2\n"));
+        QSettings raw(path(), QSettings::IniFormat);
+        QCOMPARE(raw.value(QStringLiteral("Pictavo/Image Files")).toString(), files);
+    }
+
+    // A reader of the file never finds one value of a batch without the others.
+    void aBatchIsSeenWholeOrNotAtAll()
+    {
+        IniSettings ini(path());
+        std::atomic<bool> done{false};
+        std::atomic<int> seen{0};
+        std::atomic<int> mixed{0};
+        std::thread reader([&] {
+            while (!done.load()) {
+                const IniFile::Document document =
+                    IniFile::parse(fileBytes(path()), QStringLiteral("Pictavo"));
+                const IniFile::Entry* first = document.find(Key::Text1);
+                const IniFile::Entry* second = document.find(Key::Text2);
+                if (!first || !second)
+                    continue;
+                ++seen;
+                if (first->value != second->value)
+                    ++mixed;
+            }
+        });
+        bool allOk = true;
+        for (int i = 0; i < 100; ++i) {
+            const QString n = QString::number(i);
+            allOk &= ini.writeMany({{Key::Text1, n}, {Key::Text2, n}}) == Settings::Status::Ok;
+        }
+        done = true;
+        reader.join();
+        QVERIFY(allOk);
+        QVERIFY(seen.load() > 0);
+        QCOMPARE(mixed.load(), 0);
+    }
+
+    // The window's thread reads and writes while a worker stores the lists: nothing is lost.
+    void aWorkerAndTheWindowLoseNoWrite()
+    {
+        IniSettings ini(path());
+        constexpr int kBatches = 60;
+        QStringList files;
+        for (int i = 0; i < 2000; ++i)
+            files << QStringLiteral("/home/u/Pictures/%1/picture %2.jpg").arg(i % 40).arg(i);
+        const QString joined = ListText::joinFiles(files);
+        std::atomic<bool> workerDone{false};
+        std::atomic<bool> workerOk{true};
+        std::thread worker([&] {
+            for (int i = 0; i < kBatches; ++i) {
+                const QString n = QString::number(i);
+                if (ini.writeMany({{Key::ImageFiles, joined + n}, {Key::Listview5, n}}) !=
+                    Settings::Status::Ok)
+                    workerOk = false;
+            }
+            workerDone = true;
+        });
+        bool windowOk = true;
+        int reads = 0;
+        int written = 0;
+        while (!workerDone.load()) {
+            const std::optional<QString> stored = ini.read(Key::ImageFiles);
+            windowOk &= !stored || stored->startsWith(joined);
+            windowOk &= ini.lastStatus() == Settings::Status::Ok;
+            if (++reads % 50 == 0)
+                windowOk &=
+                    ini.write(Key::Text1, QString::number(written++)) == Settings::Status::Ok;
+        }
+        worker.join();
+        QVERIFY(workerOk.load());
+        QVERIFY(windowOk);
+        QVERIFY(written > 0);
+        const QString last = QString::number(kBatches - 1);
+        Store next(path());
+        QCOMPARE(next.store.GetSetting(Key::Text1), QString::number(written - 1));
+        QCOMPARE(next.store.GetSetting(Key::Listview5), last);
+        QCOMPARE(next.store.GetSetting(Key::ImageFiles), joined + last);
+        QCOMPARE(next.dialogs.messages().size(), 0);
     }
 };
 

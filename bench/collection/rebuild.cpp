@@ -37,6 +37,7 @@ public:
     bool openFolder(const QString&) override { return false; }
     std::optional<QString> read(const QString&) override { return {}; }
     Status write(const QString&, const QString&) override { return Status::Ok; }
+    Status writeMany(const QList<std::pair<QString, QString>>&) override { return Status::Ok; }
     Status lastStatus() const override { return Status::Ok; }
     QString describe(Status) const override { return {}; }
 };

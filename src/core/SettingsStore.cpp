@@ -34,25 +34,35 @@ QString SettingsStore::GetSetting(const QString& key, const QString& defaultValu
 {
     const std::optional<QString> stored = m_settings.read(key);
     if (m_settings.lastStatus() != Settings::Status::Ok)
-        complain(static_cast<int>(m_settings.lastStatus()), "Main.GetSetting");
+        complain(m_settings.lastStatus(), "Main.GetSetting");
     return stored ? *stored : defaultValue;
 }
 
 void SettingsStore::SaveSetting(const QString& key, const QString& value)
 {
-    const Settings::Status status = m_settings.write(key, value);
-    if (status != Settings::Status::Ok)
-        complain(static_cast<int>(status), "Main.SaveSetting");
+    reportStatus(m_settings.write(key, value), "Main.SaveSetting");
 }
 
-void SettingsStore::complain(int status, const char* procedure)
+void SettingsStore::SaveSettings(const QList<std::pair<QString, QString>>& values)
 {
-    const int bit = 1 << status;
+    reportStatus(m_settings.writeMany(values), "Main.SaveSettings");
+}
+
+void SettingsStore::reportStatus(Settings::Status status, const char* procedure)
+{
+    if (status == Settings::Status::Ok)
+        m_complainedAbout = 0; // the trouble is over; should it come back, that is news
+    else
+        complain(status, procedure);
+}
+
+void SettingsStore::complain(Settings::Status status, const char* procedure)
+{
+    const int bit = 1 << static_cast<int>(status);
     if (m_complainedAbout & bit)
         return;
     m_complainedAbout |= bit;
-    m_errors.report(locationIn(procedure), 1,
-                    m_settings.describe(static_cast<Settings::Status>(status)));
+    m_errors.report(locationIn(procedure), 1, m_settings.describe(status));
 }
 
 namespace ListText {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/Settings.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 class ErrorReport;
-class Settings;
 
 // The keys the program keeps, each with its default when absent.
 namespace Key {
@@ -34,7 +37,8 @@ QString defaultFor(const QString& key);
 } // namespace Key
 
 // GetSetting and SaveSetting over the per-user store. A store that can't be read or written
-// costs one report per kind of trouble; the program goes on with defaults.
+// costs one report per kind of trouble for as long as it lasts (a write that goes through ends
+// it); the program goes on with defaults. Used from the window's thread only.
 class SettingsStore
 {
 public:
@@ -43,13 +47,19 @@ public:
     QString GetSetting(const QString& key);
     QString GetSetting(const QString& key, const QString& defaultValue);
     void SaveSetting(const QString& key, const QString& value);
+    // All the values in one write of the store.
+    void SaveSettings(const QList<std::pair<QString, QString>>& values);
+
+    // The outcome of a write made elsewhere (a worker thread's Settings::writeMany), reported
+    // as SaveSetting reports its own.
+    void reportStatus(Settings::Status status, const char* procedure);
 
 private:
-    void complain(int status, const char* procedure);
+    void complain(Settings::Status status, const char* procedure);
 
     Settings& m_settings;
     ErrorReport& m_errors;
-    int m_complainedAbout = 0; // bit per status already reported
+    int m_complainedAbout = 0; // bit per status reported since the last write that went through
 };
 
 // The text forms the two lists are stored in.

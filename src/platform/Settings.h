@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The per-user store of named text values, one flat section of keys.
 class Settings
@@ -16,7 +18,11 @@ public:
     virtual std::optional<QString> read(const QString& key) = 0;
     // Stores the text and makes it durable before returning.
     virtual Status write(const QString& key, const QString& value) = 0;
-    // How the last read or write went.
+    // Stores every key's text in one go (the last text given for a key counts): the store holds
+    // all of them or, when it fails, none. Meant for a worker thread, while the window's thread
+    // reads and writes other keys; says how it went only by what it returns.
+    virtual Status writeMany(const QList<std::pair<QString, QString>>& values) = 0;
+    // How the last read or write (not writeMany) went.
     virtual Status lastStatus() const = 0;
     // A sentence for the user naming the backing file and what went wrong with it.
     virtual QString describe(Status status) const = 0;

@@ -24,6 +24,14 @@ public:
         writes.append(key + QLatin1Char('=') + value);
         return nextStatus;
     }
+    Status writeMany(const QList<std::pair<QString, QString>>& many) override
+    {
+        for (const auto& [key, value] : many) {
+            values.insert(key, value);
+            writes.append(key + QLatin1Char('=') + value);
+        }
+        return nextStatus;
+    }
     Status lastStatus() const override { return nextStatus; }
     QString describe(Status status) const override
     {

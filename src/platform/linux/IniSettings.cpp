@@ -4,12 +4,33 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 const QString kGroup = QStringLiteral("Pictavo");
+// How long a write waits for another program writing the file (QSettings takes the same lock).
+constexpr int kLockWaitMs = 5000;
+
+template<class Stamp>
+Stamp stampFrom(const struct stat& st)
+{
+    constexpr long long kNanoseconds = 1'000'000'000LL;
+    Stamp stamp;
+    stamp.exists = true;
+    stamp.regular = S_ISREG(st.st_mode);
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim.tv_sec * kNanoseconds + st.st_mtim.tv_nsec;
+    stamp.changed = st.st_ctim.tv_sec * kNanoseconds + st.st_ctim.tv_nsec;
+    return stamp;
 }
+} // namespace
 
 QString IniSettings::defaultPath()
 {
@@ -21,81 +42,187 @@ IniSettings::IniSettings(const QString& filePath) : m_path(filePath) {}
 
 IniSettings::~IniSettings() = default;
 
+IniSettings::Stamp IniSettings::stampOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampFrom<Stamp>(st);
+}
+
+IniSettings::Stamp IniSettings::stampOf(int descriptor)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(descriptor, &st) != 0)
+        return {};
+    return stampFrom<Stamp>(st);
+}
+
 void IniSettings::keepInMemoryOnly(Status why)
 {
-    if (m_file) {
-        // Carry over what was readable, so the run goes on with the same values.
-        m_file->beginGroup(kGroup);
-        for (const QString& key : m_file->childKeys())
-            m_memory.insert(key, m_file->value(key).toString());
-        m_file->endGroup();
-    }
-    m_file.reset();
+    // What was read so far stays, so the run goes on with the same values.
     m_memoryOnly = why;
 }
 
-// Makes sure the file is loaded and fresh; says why it can't be used.
-Settings::Status IniSettings::open()
+void IniSettings::remember(const IniFile::Values& values)
+{
+    for (const auto& value : values) {
+        const auto same = std::find_if(m_pending.begin(), m_pending.end(),
+                                       [&value](const auto& p) { return p.first == value.first; });
+        if (same != m_pending.end())
+            same->second = value.second;
+        else
+            m_pending.append(value);
+    }
+}
+
+// Makes sure what the file holds now is known; says why it can't be used.
+Settings::Status IniSettings::refresh()
 {
     if (m_memoryOnly != Status::Ok)
         return m_memoryOnly;
-    const QFileInfo info(m_path);
-    if (info.exists() && (!info.isFile() || !info.isReadable())) {
+    Stamp now = stampOf(m_path);
+    if (now.exists && !now.regular) {
         keepInMemoryOnly(Status::Unreadable);
         return Status::Unreadable;
     }
-    if (!m_file) {
-        m_file = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-        m_file->setAtomicSyncRequired(true);
-    }
-    m_file->sync(); // picks up what another writer stored
-    if (m_file->status() != QSettings::FormatError)
+    if (m_stamp && *m_stamp == now)
         return Status::Ok;
 
-    // Never write over a file we could not understand: keep it aside and start afresh.
-    m_file.reset();
-    m_keptAs = m_path + QStringLiteral(".broken-") +
-               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (!QFile::rename(m_path, m_keptAs)) {
+    QByteArray text;
+    if (now.exists) {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            now = stampOf(file.handle()); // of the very file read, should it be replaced meanwhile
+            text = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                keepInMemoryOnly(Status::Unreadable);
+                return Status::Unreadable;
+            }
+        } else if (stampOf(m_path).exists) {
+            keepInMemoryOnly(Status::Unreadable);
+            return Status::Unreadable;
+        } else {
+            now = {}; // removed since
+        }
+    }
+    IniFile::Document document = IniFile::parse(text, kGroup);
+    if (document.damaged)
+        return keepAside(document);
+    m_text = std::move(text);
+    m_document = std::move(document);
+    m_stamp = now;
+    return Status::Ok;
+}
+
+// Never writes over a file it could not understand: keeps it aside as it is, and goes on with
+// what could be read from it, which the next write stores in a fresh file.
+Settings::Status IniSettings::keepAside(const IniFile::Document& damaged)
+{
+    IniFile::Values setSince;
+    std::swap(setSince, m_pending);
+    for (const IniFile::Entry& entry : damaged.entries) {
+        if (entry.value)
+            m_pending.append({entry.key, *entry.value});
+    }
+    remember(setSince);
+    m_text.clear();
+    m_document = IniFile::parse({}, kGroup);
+
+    const QString base = m_path + QStringLiteral(".broken-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString keptAs = base;
+    for (int n = 2; QFileInfo::exists(keptAs); ++n)
+        keptAs = base + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_path, keptAs)) {
         m_keptAs.clear();
         keepInMemoryOnly(Status::Unparsable);
-    } else {
-        m_file = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-        m_file->setAtomicSyncRequired(true);
+        return Status::Unparsable;
     }
+    m_keptAs = keptAs;
+    m_stamp = Stamp{}; // no file now
     return Status::Unparsable;
+}
+
+Settings::Status IniSettings::storePending()
+{
+    if (m_pending.isEmpty())
+        return Status::Ok;
+    IniFile::Document document = m_document;
+    QByteArray text = std::move(m_spare);
+    IniFile::store(m_text, document, m_pending, kGroup, text);
+    // Written beside and renamed into place once on disk: a reader sees the old file or the
+    // new one, never a part.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        m_spare = std::move(text);
+        return Status::Unwritable;
+    }
+    m_spare = std::move(m_text);
+    m_text = std::move(text);
+    m_document = std::move(document);
+    m_pending.clear();
+    m_stamp = stampOf(m_path);
+    return Status::Ok;
+}
+
+Settings::Status IniSettings::save(const IniFile::Values& values)
+{
+    remember(values);
+    if (m_memoryOnly != Status::Ok)
+        return m_memoryOnly;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Another program writing the file finishes first, and what it stored is read before this
+    // is added to it.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return Status::Unwritable;
+    const Status found = refresh();
+    if (m_memoryOnly != Status::Ok)
+        return m_memoryOnly;
+    const Status stored = storePending();
+    return found != Status::Ok ? found : stored;
 }
 
 std::optional<QString> IniSettings::read(const QString& key)
 {
-    m_last = open();
-    if (!m_file) {
-        const auto found = m_memory.constFind(key);
-        return found == m_memory.constEnd() ? std::nullopt : std::optional<QString>(*found);
-    }
-    const QVariant value = m_file->value(kGroup + QLatin1Char('/') + key);
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toString();
+    const std::lock_guard lock(m_mutex);
+    m_last = refresh();
+    const auto pending = std::find_if(m_pending.cbegin(), m_pending.cend(),
+                                      [&key](const auto& p) { return p.first == key; });
+    if (pending != m_pending.cend())
+        return pending->second;
+    if (const IniFile::Entry* entry = m_document.find(key))
+        return entry->value;
+    return std::nullopt;
 }
 
 Settings::Status IniSettings::write(const QString& key, const QString& value)
 {
-    m_last = open();
-    if (!m_file) {
-        m_memory.insert(key, value);
-        return m_last;
-    }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_file->setValue(kGroup + QLatin1Char('/') + key, value);
-    m_file->sync();
-    if (m_file->status() != QSettings::NoError)
-        m_last = Status::Unwritable;
+    const std::lock_guard lock(m_mutex);
+    m_last = save({{key, value}});
+    return m_last;
+}
+
+Settings::Status IniSettings::writeMany(const QList<std::pair<QString, QString>>& values)
+{
+    const std::lock_guard lock(m_mutex);
+    return save(values);
+}
+
+Settings::Status IniSettings::lastStatus() const
+{
+    const std::lock_guard lock(m_mutex);
     return m_last;
 }
 
 QString IniSettings::describe(Status status) const
 {
+    const std::lock_guard lock(m_mutex);
     switch (status) {
     case Status::Ok:
         return {};
@@ -106,10 +233,11 @@ QString IniSettings::describe(Status status) const
     case Status::Unparsable:
         if (m_keptAs.isEmpty())
             return QStringLiteral("The settings file %1 is damaged. Pictavo leaves it untouched "
-                                  "and goes on with its defaults; changes made now are not saved.")
+                                  "and goes on with the settings it could read from it; changes "
+                                  "made now are not saved.")
                 .arg(m_path);
         return QStringLiteral("The settings file %1 is damaged. It was kept as %2, and Pictavo "
-                              "goes on with its defaults.")
+                              "goes on with the settings it could read from it.")
             .arg(m_path, m_keptAs);
     case Status::Unwritable:
         return QStringLiteral("Settings cannot be saved to %1 (the folder or file cannot be "

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "platform/linux/IniFile.h"
 #include "platform/Settings.h"
 
-#include <QHash>
+#include <mutex>
+#include <optional>
+#include <sys/types.h>
 
-#include <memory>
-
-class QSettings;
-
-// The settings as an INI file, group [Pictavo], written through at every change.
+// The settings as an INI file, group [Pictavo], written through at every change. The whole
+// file is checked whenever it is read; other sections and comments are kept byte for byte.
+// Safe to use from several threads at once.
 class IniSettings final : public Settings
 {
 public:
@@ -20,20 +21,46 @@ public:
 
     std::optional<QString> read(const QString& key) override;
     Status write(const QString& key, const QString& value) override;
+    Status writeMany(const QList<std::pair<QString, QString>>& values) override;
     QString describe(Status status) const override;
-    Status lastStatus() const override { return m_last; }
+    Status lastStatus() const override;
 
     const QString& filePath() const { return m_path; }
 
 private:
-    Status open();
-    void keepInMemoryOnly(Status why);
+    // Which file, and which version of it, was read: another writer replaces the file (a new
+    // inode) or writes into it (a new size or modification time).
+    struct Stamp
+    {
+        bool exists = false;
+        bool regular = false; // a plain file, not a folder or a device
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modified = 0; // nanoseconds
+        long long changed = 0;
 
-    QString m_path;
-    QString m_keptAs; // where a file that could not be parsed was kept
-    std::unique_ptr<QSettings> m_file;
-    // Once the file can't be trusted it is left alone; values of this run live here.
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const QString& path);
+    static Stamp stampOf(int descriptor);
+
+    Status save(const IniFile::Values& values);
+    Status refresh();
+    Status keepAside(const IniFile::Document& damaged);
+    void keepInMemoryOnly(Status why);
+    void remember(const IniFile::Values& values);
+    Status storePending();
+
+    const QString m_path;
+    mutable std::mutex m_mutex; // held by every public member but filePath()
+    QString m_keptAs;           // where a file that could not be parsed was kept
+    // Once the file can't be trusted it is left alone; the run goes on in memory.
     Status m_memoryOnly = Status::Ok;
     Status m_last = Status::Ok;
-    QHash<QString, QString> m_memory;
+    QByteArray m_text;            // the file as last read or written
+    QByteArray m_spare;           // the text before, its memory used again for the next write
+    IniFile::Document m_document; // what m_text holds for [Pictavo]
+    std::optional<Stamp> m_stamp; // of the file m_text came from; nothing before the first look
+    IniFile::Values m_pending;    // set since, not yet in the file; each key once
 };

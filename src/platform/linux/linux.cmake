@@ -7,6 +7,7 @@ pkg_check_modules(PICTAVO_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 
 add_library(pictavo_system STATIC
   platform/linux/LinuxSystem.cpp
+  platform/linux/IniFile.h platform/linux/IniFile.cpp
   platform/linux/IniSettings.h platform/linux/IniSettings.cpp
   platform/linux/LockFileInstance.h platform/linux/LockFileInstance.cpp
   platform/linux/PosixFileSystem.h platform/linux/PosixFileSystem.cpp
