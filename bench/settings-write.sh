@@ -7,7 +7,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build}"
-cmake --build "$build" --target bench_settings_write >/dev/null
+cmake --build "$build" --target bench_settings_write bench_list_snapshot >/dev/null
 if [[ -n ${PICTAVO_BENCH_DIR:-} ]]; then
   dir=$PICTAVO_BENCH_DIR
 else
@@ -17,3 +17,5 @@ fi
 bench="$(cd "$build" && pwd)/bin/bench_settings_write"
 "$bench" "$dir"
 "$bench" "$dir" --memory
+# What the same save costs the window: only the snapshot, taken on its thread.
+"$(cd "$build" && pwd)/bin/bench_list_snapshot"

@@ -73,8 +73,13 @@ struct LifetimeRig : CollectionFixture
                       position};
     cSysTray tray;
     TrayMinimise trayMinimise{window, tray, [] { return true; }};
+    ListSaver listSaver{
+        [this] { return lifetime.listsToStore(); },
+        [this](const ListSaver::Values& values) { return fakes.settings.writeMany(values); },
+        {},
+        std::chrono::milliseconds(50)};
     Lifetime lifetime{{fakes.services, errors, store, pump, walk, collection, switcher, tray,
-                       trayMinimise, window, window, files, folders, position}};
+                       trayMinimise, window, window, files, folders, position, listSaver}};
 };
 } // namespace
 

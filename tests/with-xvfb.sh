@@ -4,7 +4,8 @@
 # The server takes the first free display number (-displayfd), keeps its state between
 # clients (-noreset, so a wallpaper left by one client is still there for the next), and goes
 # away with this script, even when the script itself is killed.
-# XVFB_SCREEN sets the screen, 1280x800x24 by default.
+# XVFB_SCREEN sets the screen, 1280x800x24 by default. The command finds the server's process
+# id in XVFB_PID.
 set -uo pipefail
 
 if (($# == 0)); then
@@ -45,6 +46,7 @@ if ! xdpyinfo -display "$display" >/dev/null 2>&1; then
 fi
 
 # The command runs with the server as its display; it is not asked to start another one.
-env -u PICTAVO_XVFB_RUN DISPLAY="$display" PICTAVO_XVFB_DISPLAY="$display" "$@"
+# XVFB_PID lets it end the server, as a session ending would.
+env -u PICTAVO_XVFB_RUN DISPLAY="$display" PICTAVO_XVFB_DISPLAY="$display" XVFB_PID="$xvfb" "$@"
 status=$?
 exit "$status"

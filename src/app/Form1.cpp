@@ -7,6 +7,7 @@
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
 #include "core/ErrorReport.h"
+#include "core/ListSaver.h"
 #include "core/Services.h"
 #include "core/SettingsStore.h"
 #include "desktop/cSysTray.h"
@@ -24,9 +25,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 const QString kAppTitle = QStringLiteral("Pictavo");
+// How long list edits are gathered before they are stored.
+constexpr std::chrono::milliseconds kListSaveDelay{2000};
 
 // Sees key presses before whichever control has the focus, so the window's shortcuts work
 // everywhere in it; every other event passes untouched.
@@ -73,8 +77,16 @@ struct Form1::Parts
                                    ui.Check8->setChecked(false);
                                ui.Check8->setVisible(offered);
                            }),
+          listSaver(
+              [this] { return lifetime.listsToStore(); },
+              [&settings = services.settings](const ListSaver::Values& values) {
+                  return settings.writeMany(values);
+              },
+              [this](Settings::Status status) { store.reportStatus(status, "Form1.saveLists"); },
+              kListSaveDelay),
           lifetime({services, errors, store, pump, walk, collection, switcher, cSysTray1,
-                    trayMinimise, controls, controls, ListView1, ListView5, PlaylistPosition})
+                    trayMinimise, controls, controls, ListView1, ListView5, PlaylistPosition,
+                    listSaver})
     {
     }
 
@@ -96,6 +108,7 @@ struct Form1::Parts
     cSysTray cSysTray1;
     TrayMinimise trayMinimise;
     StartWithSession startWithSession;
+    ListSaver listSaver;
     Lifetime lifetime;
 };
 
@@ -119,7 +132,21 @@ Form1::~Form1() = default;
 
 bool Form1::Form_Load()
 {
-    return m_parts->lifetime.Form_Load();
+    if (!m_parts->lifetime.Form_Load())
+        return false;
+    // From now on every edit of either list reaches the disk within moments.
+    for (const QTreeWidget* tree : {m_ui->ListView1, m_ui->ListView5}) {
+        const QAbstractItemModel* model = tree->model();
+        // The saver, not the window, is the receiver: it goes before the lists do.
+        ListSaver* saver = &m_parts->listSaver;
+        connect(model, &QAbstractItemModel::rowsInserted, saver, &ListSaver::changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, saver, &ListSaver::changed);
+        connect(model, &QAbstractItemModel::rowsMoved, saver, &ListSaver::changed);
+        connect(model, &QAbstractItemModel::dataChanged, saver, &ListSaver::changed);
+        connect(model, &QAbstractItemModel::modelReset, saver, &ListSaver::changed);
+        connect(model, &QAbstractItemModel::layoutChanged, saver, &ListSaver::changed);
+    }
+    return true;
 }
 
 void Form1::Form_QueryUnload()

@@ -181,20 +181,28 @@ void Lifetime::restoreSchedule()
     }
 }
 
+ListSaver::Prepare Lifetime::listsToStore() const
+{
+    // A list start-up has not restored yet is still only on disk: storing it now would
+    // store it empty.
+    return [files = m_filesRestored ? std::optional(m_tools.files.texts()) : std::nullopt,
+            folders = m_foldersRestored ? std::optional(m_tools.folders.texts()) : std::nullopt] {
+        ListSaver::Values values;
+        if (files)
+            values.append({Key::ImageFiles, ListText::joinFiles(*files)});
+        if (folders)
+            values.append({Key::Listview5, ListText::joinFolders(*folders)});
+        return values;
+    };
+}
+
 void Lifetime::saveLists()
 {
     const QString where = locationIn("Form1.Form_QueryUnload");
-    // A list start-up has not restored yet is still only on disk: storing it now would
-    // store it empty.
-    if (m_filesRestored) {
-        m_tools.errors.step(where, 4, [&] {
-            m_tools.store.SaveSetting(Key::ImageFiles, ListText::joinFiles(m_tools.files.texts()));
-        });
-    }
-    if (m_foldersRestored) {
-        m_tools.errors.step(where, 8, [&] {
-            m_tools.store.SaveSetting(Key::Listview5,
-                                      ListText::joinFolders(m_tools.folders.texts()));
+    m_tools.listSaver.settle(); // no older snapshot may land after this one
+    for (const auto& [key, text] : listsToStore()()) {
+        m_tools.errors.step(where, key == Key::ImageFiles ? 4 : 8, [&, &key = key, &text = text] {
+            m_tools.store.SaveSetting(key, text);
         });
     }
 }

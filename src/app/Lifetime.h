@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ListSaver.h"
 #include "switching/SwitchingControls.h"
 
 #include <QIcon>
@@ -61,6 +62,7 @@ public:
         ListControl& files;
         ListControl& folders;
         int& playlistPosition;
+        ListSaver& listSaver; // keeps the lists on disk as they change
     };
 
     explicit Lifetime(Tools tools) : m_tools(tools) {}
@@ -75,6 +77,8 @@ public:
     // The two lists into the settings, as a close stores them; a list start-up has not
     // restored yet is left as stored.
     void saveLists();
+    // A copy of the lists, which gives the keys and texts saveLists stores.
+    ListSaver::Prepare listsToStore() const;
 
     bool loading() const { return m_loading; }
     bool closing() const { return m_closing; }

@@ -374,6 +374,23 @@ many-files)
   note "$(setting 'Image Files' | grep -o '||MySeparator||' | wc -l) separators kept"
   ;;
 
+edit-survives-x-server-loss)
+  store 'Image Files' '/p/one.jpg||MySeparator||/p/two.jpg||MySeparator||/p/three.jpg'
+  store Snapshot x
+  start_wm
+  start_pictavo
+  origin "$win"
+  # A double-click on the file list's first row takes that file out of the list.
+  xdotool mousemove $((X + 60)) $((Y + 72 + 22)) click --repeat 2 --delay 80 1
+  expected='/p/two.jpg||MySeparator||/p/three.jpg'
+  edit_stored() { [[ $(setting 'Image Files') == "$expected" ]]; }
+  wait_for 5 "the edit to be on disk within a few seconds, with the program still running" edit_stored
+  # A plain X session ending: the server goes, and the toolkit ends the program at once.
+  kill -TERM "${XVFB_PID:?with-xvfb.sh names its server}"
+  end_wait 10 "the program to end with its X server"
+  edit_stored || fail "the edit was lost with the X server: $(setting 'Image Files')"
+  ;;
+
 sigterm-with-failing-save)
   store 'Image Files' '/srv/a.jpg'
   store Snapshot x

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Settings.h"
+
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <utility>
+
+// Keeps the lists on disk within moments of every change, so that no way of ending (the X
+// server going away, a crash, kill -9, a power cut) loses more than the last few seconds of
+// edits. Changes are gathered for a short while; then a snapshot is taken on the window's
+// thread, and joined and written on a worker thread, so a long list never stalls the window.
+class ListSaver : public QObject
+{
+public:
+    using Values = QList<std::pair<QString, QString>>;
+    // Turns a snapshot into the keys and texts to store; runs on the worker thread.
+    using Prepare = std::function<Values()>;
+    // Takes the snapshot on the window's thread: copies of the lists, no more, so that the
+    // window's part stays small; the joining is done by what it returns.
+    using Snapshot = std::function<Prepare()>;
+    // Stores them all; runs on a worker thread, one write at a time.
+    using Write = std::function<Settings::Status(const Values&)>;
+    // How a write went, told on the window's thread.
+    using Outcome = std::function<void(Settings::Status)>;
+
+    ListSaver(Snapshot snapshot, Write write, Outcome outcome, std::chrono::milliseconds delay);
+    ~ListSaver() override;
+    ListSaver(const ListSaver&) = delete;
+    ListSaver& operator=(const ListSaver&) = delete;
+
+    // A list changed: it is stored once the changes have paused for the delay.
+    void changed();
+    // Waits for a write under way and forgets what is pending, for a caller that is about to
+    // store the lists itself.
+    void settle();
+    // True while a change is waiting to be stored or being stored.
+    bool busy() const;
+
+private:
+    void save();
+    void written();
+
+    Snapshot m_snapshot;
+    Write m_write;
+    Outcome m_outcome;
+    QTimer m_delay;
+    QFutureWatcher<Settings::Status> m_writing;
+    // What the last good write stored, so an unchanged list isn't written again; only the
+    // write under way touches it, and writes run one after another.
+    Values m_stored;
+    bool m_again = false;    // changed while a write was under way
+    bool m_launched = false; // a write was started and its outcome not yet told
+};

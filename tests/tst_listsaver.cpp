@@ -1,0 +1,154 @@
+#include "core/ListSaver.h"
+#include "platform/linux/IniSettings.h"
+
+#include <QSemaphore>
+#include <QSettings>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+using Values = ListSaver::Values;
+using namespace std::chrono_literals;
+
+Values lists(const QString& files, const QString& folders)
+{
+    return {{QStringLiteral("Image Files"), files}, {QStringLiteral("Listview5"), folders}};
+}
+
+// A write that records what it was given and on which thread, and can be held.
+struct RecordingWrite
+{
+    QList<Values> written;
+    QList<std::thread::id> threads;
+    QSemaphore* hold = nullptr; // when set, each write waits for one release
+    std::atomic<int> started{0};
+    Settings::Status status = Settings::Status::Ok;
+
+    ListSaver::Write function()
+    {
+        return [this](const Values& values) {
+            ++started;
+            if (hold)
+                hold->acquire();
+            written.append(values);
+            threads.append(std::this_thread::get_id());
+            return status;
+        };
+    }
+};
+} // namespace
+
+class TestListSaver : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void editsReachTheRealFileOffTheWindowsThread()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Trelvane.ini"));
+        IniSettings ini(path);
+        QString files = QStringLiteral("/p/a.jpg");
+        std::thread::id writer;
+        QList<Settings::Status> outcomes;
+        ListSaver saver([&] { return [v = lists(files, QStringLiteral("/p/F;x/"))] { return v; }; },
+                        [&](const Values& values) {
+                            writer = std::this_thread::get_id();
+                            return ini.writeMany(values);
+                        },
+                        [&](Settings::Status status) { outcomes.append(status); }, 50ms);
+        saver.changed();
+        files = QStringLiteral("/p/a.jpg||MySeparator||/p/b.jpg");
+        QTRY_VERIFY(!saver.busy());
+        QCOMPARE(outcomes, QList<Settings::Status>{Settings::Status::Ok});
+        QVERIFY(writer != std::this_thread::get_id());
+        // What was in the lists when the edits paused, read back as any reader would.
+        QSettings back(path, QSettings::IniFormat);
+        QCOMPARE(back.value(QStringLiteral("Pictavo/Image Files")).toString(), files);
+        QCOMPARE(back.value(QStringLiteral("Pictavo/Listview5")).toString(),
+                 QStringLiteral("/p/F;x/"));
+    }
+
+    void editsInQuickSuccessionCostOneWrite()
+    {
+        RecordingWrite record;
+        int edits = 0;
+        ListSaver saver([&] { return [v = lists(QString::number(edits), {})] { return v; }; },
+                        record.function(), {}, 100ms);
+        for (edits = 1; edits <= 50; ++edits)
+            saver.changed();
+        QTRY_VERIFY(!saver.busy());
+        QCOMPARE(record.written.size(), 1);
+        QCOMPARE(record.written.first(), lists(QStringLiteral("51"), {}));
+
+        // Nothing changed since: a change signal alone writes nothing again.
+        saver.changed();
+        QTRY_VERIFY(!saver.busy());
+        QCOMPARE(record.written.size(), 1);
+    }
+
+    void anEditDuringAWriteIsWrittenAfterIt()
+    {
+        QSemaphore hold;
+        RecordingWrite record;
+        record.hold = &hold;
+        QString files = QStringLiteral("first");
+        ListSaver saver([&] { return [v = lists(files, {})] { return v; }; }, record.function(), {},
+                        10ms);
+        saver.changed();
+        QTRY_COMPARE(record.started.load(), 1);
+        files = QStringLiteral("second");
+        saver.changed();
+        hold.release(2);
+        QTRY_VERIFY(!saver.busy());
+        QCOMPARE(record.written, (QList<Values>{lists(QStringLiteral("first"), {}),
+                                                lists(QStringLiteral("second"), {})}));
+    }
+
+    void settlingWaitsForTheWriteAndDropsWhatIsPending()
+    {
+        QSemaphore hold;
+        RecordingWrite record;
+        record.hold = &hold;
+        QString files = QStringLiteral("first");
+        ListSaver saver([&] { return [v = lists(files, {})] { return v; }; }, record.function(), {},
+                        10ms);
+        saver.changed();
+        QTRY_COMPARE(record.started.load(), 1);
+        files = QStringLiteral("second");
+        saver.changed();
+        std::thread release([&hold] {
+            std::this_thread::sleep_for(50ms);
+            hold.release();
+        });
+        saver.settle(); // the close stores "second" itself, after this
+        release.join();
+        QCOMPARE(record.written.size(), 1);
+        QVERIFY(!saver.busy());
+        QTest::qWait(100);
+        QCOMPARE(record.written.size(), 1);
+    }
+
+    void aFailedWriteIsToldAndTriedAgainAtTheNextEdit()
+    {
+        RecordingWrite record;
+        record.status = Settings::Status::Unwritable;
+        QList<Settings::Status> outcomes;
+        ListSaver saver([] { return [] { return lists(QStringLiteral("same"), {}); }; },
+                        record.function(),
+                        [&](Settings::Status status) { outcomes.append(status); }, 10ms);
+        saver.changed();
+        QTRY_VERIFY(!saver.busy());
+        record.status = Settings::Status::Ok;
+        saver.changed();
+        QTRY_VERIFY(!saver.busy());
+        QCOMPARE(record.written.size(), 2);
+        QCOMPARE(outcomes,
+                 (QList<Settings::Status>{Settings::Status::Unwritable, Settings::Status::Ok}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListSaver)
+#include "tst_listsaver.moc"
