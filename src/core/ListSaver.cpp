@@ -1,7 +1,5 @@
 #include "core/ListSaver.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 ListSaver::ListSaver(Snapshot snapshot, Write write, Outcome outcome,
                      std::chrono::milliseconds delay)
     : m_snapshot(std::move(snapshot)), m_write(std::move(write)), m_outcome(std::move(outcome))
@@ -9,17 +7,25 @@ ListSaver::ListSaver(Snapshot snapshot, Write write, Outcome outcome,
     m_delay.setSingleShot(true);
     m_delay.setInterval(delay);
     connect(&m_delay, &QTimer::timeout, this, [this] { save(); });
-    connect(&m_writing, &QFutureWatcher<Settings::Status>::finished, this, [this] { written(); });
+    // The write's end is looked for, not posted: a look at an atomic flag now and then, only
+    // while a write is under way, and the join after it, are a handover every thread checker
+    // can follow.
+    m_watch.setInterval(std::chrono::milliseconds(20));
+    connect(&m_watch, &QTimer::timeout, this, [this] {
+        if (m_done.load(std::memory_order_acquire))
+            written();
+    });
 }
 
 ListSaver::~ListSaver()
 {
-    m_writing.waitForFinished();
+    if (m_writing.joinable())
+        m_writing.join();
 }
 
 void ListSaver::changed()
 {
-    if (m_writing.isRunning())
+    if (m_writing.joinable())
         m_again = true;
     else
         m_delay.start();
@@ -27,31 +33,33 @@ void ListSaver::changed()
 
 void ListSaver::save()
 {
-    if (m_writing.isRunning()) {
+    if (m_writing.joinable()) {
         m_again = true;
         return;
     }
-    m_launched = true;
-    m_writing.setFuture(
-        QtConcurrent::run([this, prepare = m_snapshot(), write = m_write]() -> Settings::Status {
-            Values values = prepare();
-            if (values == m_stored)
-                return Settings::Status::Ok;
-            const Settings::Status status = write(values);
+    m_done.store(false, std::memory_order_relaxed);
+    m_writing = std::thread([this, prepare = m_snapshot(), write = m_write] {
+        Values values = prepare();
+        Settings::Status status = Settings::Status::Ok;
+        if (values != m_stored) {
+            status = write(values);
             if (status == Settings::Status::Ok)
                 m_stored = std::move(values);
-            return status;
-        }));
+        }
+        m_status = status;
+        m_done.store(true, std::memory_order_release);
+    });
+    m_watch.start();
 }
 
 void ListSaver::written()
 {
-    if (!m_launched)
-        return; // already told, by settle()
-    m_launched = false;
-    const Settings::Status status = m_writing.result();
+    m_watch.stop();
+    if (!m_writing.joinable())
+        return;
+    m_writing.join();
     if (m_outcome)
-        m_outcome(status);
+        m_outcome(m_status);
     if (m_again) {
         m_again = false;
         m_delay.start();
@@ -62,11 +70,10 @@ void ListSaver::settle()
 {
     m_delay.stop();
     m_again = false;
-    m_writing.waitForFinished();
     written();
 }
 
 bool ListSaver::busy() const
 {
-    return m_delay.isActive() || m_writing.isRunning() || m_again;
+    return m_delay.isActive() || m_writing.joinable() || m_again;
 }

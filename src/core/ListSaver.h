@@ -2,14 +2,15 @@
 
 #include "platform/Settings.h"
 
-#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
 
 // Keeps the lists on disk within moments of every change, so that no way of ending (the X
@@ -45,16 +46,21 @@ public:
 
 private:
     void save();
+    // Joins the finished write and tells how it went.
     void written();
 
     Snapshot m_snapshot;
     Write m_write;
     Outcome m_outcome;
     QTimer m_delay;
-    QFutureWatcher<Settings::Status> m_writing;
+    // The write under way: the thread is joined before its status is read, which is what
+    // makes the status (and m_stored) safe to read here.
+    std::thread m_writing;
+    std::atomic<bool> m_done{false};
+    QTimer m_watch; // looks for the write's end while one is under way
+    Settings::Status m_status = Settings::Status::Ok;
     // What the last good write stored, so an unchanged list isn't written again; only the
     // write under way touches it, and writes run one after another.
     Values m_stored;
-    bool m_again = false;    // changed while a write was under way
-    bool m_launched = false; // a write was started and its outcome not yet told
+    bool m_again = false; // changed while a write was under way
 };
