@@ -2,6 +2,7 @@
 #include "JpegFixtures.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/WallpaperFactory.h"
 
 #include <QtTest>
 
@@ -80,6 +81,12 @@ class TestPictureDecoder : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        allowWallpaperSizedPictures(); // as the program does at start-up
+    }
+
     void rowsAreReportedOnlyOnceFinal_data()
     {
         QTest::addColumn<QSize>("size");

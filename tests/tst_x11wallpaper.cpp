@@ -4,6 +4,7 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+#include "platform/WallpaperFactory.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -257,6 +258,7 @@ class TestX11Wallpaper : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        allowWallpaperSizedPictures(); // as the program does at start-up
         QVERIFY(m_dir.isValid());
         m_screen = std::make_unique<Screen>();
         QVERIFY2(m_screen->connected(), "no X server on $DISPLAY");

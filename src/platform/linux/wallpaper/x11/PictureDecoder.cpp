@@ -273,13 +273,6 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
     if (!file.open(QIODevice::ReadOnly))
         refuse(path, file.errorString());
 
-    // Qt's own ceiling (256 MB by default) would otherwise refuse pictures this limit allows.
-    static const bool raised = [] {
-        QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20) + 1);
-        return true;
-    }();
-    Q_UNUSED(raised);
-
     // The suffix is tried first, loading that one image plugin; only when it is wrong are all
     // plugins asked (some ms more, as each plugin and its library is loaded).
     QImageReader reader(&file);
