@@ -185,9 +185,13 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
         if (target != full)
             needed += bytesFor(target);
     } else {
-        needed = bytesFor(full);
+        // Qt decodes into the format the reader names, and scales in it: a 16-bit PNG takes 8
+        // bytes a pixel. Fewer than 4 count as 4, as the picture ends up in Format_RGB32.
+        const int bytesPerPixel =
+            std::max(4, (QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() + 7) / 8);
+        needed = bytesFor(full, bytesPerPixel);
         if (target != full)
-            needed += bytesFor(target);
+            needed += bytesFor(target, bytesPerPixel);
     }
     if (needed > kMaxPictureBytes)
         refuse(path, QStringLiteral("it is too large: %1x%2 pixels would need %3 MB to decode, "
