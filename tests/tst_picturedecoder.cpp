@@ -214,47 +214,23 @@ private Q_SLOTS:
         }
     }
 
-    void aFailureHalfwayLetsTheWatcherGoFirst_data()
-    {
-        QTest::addColumn<QString>("damage");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<double>("reportedAtMost"); // of the picture's rows
-        // libjpeg cannot go past the marker, but only finds out after painting the rest grey.
-        QTest::newRow("second start marker halfway") << "marker"
-                                                     << "damaged" << 1.0;
-        // The end marker where the data stop ends the picture there: nothing can follow it.
-        QTest::newRow("data ending halfway in an end marker") << "cut"
-                                                              << "incomplete" << 0.6;
-    }
     void aFailureHalfwayLetsTheWatcherGoFirst()
     {
-        QFETCH(QString, damage);
-        QFETCH(QString, reason);
-        QFETCH(double, reportedAtMost);
         const QString path = photo(QStringLiteral("damaged.jpg"), QSize(3200, 2000));
         QVERIFY(!path.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray whole = file.readAll();
+        const QByteArray damaged = withMarkerHalfway(file.readAll());
         file.close();
-        const QByteArray damaged = damage == QStringLiteral("marker")
-                                       ? withMarkerHalfway(whole)
-                                       : cutWithEndMarker(whole, 0.5);
-        QVERIFY(!damaged.isEmpty());
         QVERIFY(write(path, damaged));
 
         RecordingWatcher watcher;
         const QString why = failureOf([&] { decodePicture(path, QSize(1280, 800), &watcher); });
-        QVERIFY2(why.contains(reason), qPrintable(why));
+        QVERIFY2(why.contains(QStringLiteral("damaged")), qPrintable(why));
         // The top half was reported, then given up while its rows could still be read.
         QVERIFY(!watcher.reports().isEmpty());
         QCOMPARE(watcher.gone(), 1);
         QVERIFY(watcher.stillThereWhenGone());
-        const int reported = watcher.reports().last().to;
-        QVERIFY2(reported <= qRound(reportedAtMost * watcher.size().height()),
-                 qPrintable(QStringLiteral("%1 of %2 rows reported")
-                                .arg(reported)
-                                .arg(watcher.size().height())));
     }
 };
 

@@ -4,8 +4,6 @@ find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PICTAVO_XCB REQUIRED IMPORTED_TARGET xcb xcb-randr)
 pkg_check_modules(PICTAVO_GIO REQUIRED IMPORTED_TARGET gio-2.0)
-# The library Qt's own JPEG plugin uses; the X11 wallpaper reads JPEGs with it directly.
-find_package(JPEG REQUIRED)
 
 add_library(pictavo_system STATIC
   platform/linux/LinuxSystem.cpp
@@ -24,7 +22,6 @@ target_sources(pictavo_wallpaper PRIVATE
   ${wallpaper}/DesktopPicture.h ${wallpaper}/DesktopPicture.cpp
   # A plain X session: the picture decoded here and drawn on the root window.
   ${wallpaper}/x11/PictureDecoder.h ${wallpaper}/x11/PictureDecoder.cpp
-  ${wallpaper}/x11/JpegFile.h ${wallpaper}/x11/JpegFile.cpp
   ${wallpaper}/x11/XcbConnection.h ${wallpaper}/x11/XcbConnection.cpp
   ${wallpaper}/x11/XcbImage.h ${wallpaper}/x11/XcbImage.cpp
   ${wallpaper}/x11/XcbMonitors.h ${wallpaper}/x11/XcbMonitors.cpp
@@ -39,4 +36,4 @@ target_sources(pictavo_wallpaper PRIVATE
   ${wallpaper}/command/CommandWallpaper.h ${wallpaper}/command/CommandWallpaper.cpp)
 target_link_libraries(pictavo_wallpaper
   PUBLIC Qt6::Gui Qt6::DBus
-  PRIVATE PkgConfig::PICTAVO_XCB PkgConfig::PICTAVO_GIO JPEG::JPEG)
+  PRIVATE PkgConfig::PICTAVO_XCB PkgConfig::PICTAVO_GIO)

@@ -1,7 +1,6 @@
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/JpegFile.h"
 #include "platform/linux/wallpaper/x11/ThreadSanitizer.h"
 
 #include <QFile>
@@ -10,12 +9,11 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QtMath>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace {
@@ -26,13 +24,87 @@ namespace {
         QStringLiteral("Cannot use the picture \"%1\" as the wallpaper: %2").arg(path, reason));
 }
 
-// The smallest of libjpeg's M/8 scales, as M, at which a picture of `full` pixels still covers
-// `request`.
-int jpegEighths(const QSize& full, const QSize& request)
+// What has to be known about a JPEG before handing it to the decoder.
+struct JpegLayout
+{
+    bool understood = false;  // the markers up to the first scan made sense
+    bool complete = false;    // an end-of-image marker follows the scan data
+    bool progressive = false; // libjpeg then holds every coefficient of the picture in memory
+    int components = 3;
+};
+
+// Walks the markers up to the first scan, then looks for the end-of-image marker from the end.
+// Reads only those parts of the file, through its own handle.
+JpegLayout inspectJpeg(const QString& path)
+{
+    JpegLayout layout;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return layout;
+    const qint64 size = file.size();
+    const auto readAt = [&file](qint64 at, uchar* to, qint64 count) {
+        return file.seek(at) && file.read(reinterpret_cast<char*>(to), count) == count;
+    };
+    uchar bytes[8];
+    if (!readAt(0, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return layout;
+    qint64 at = 2;
+    bool scan = false;
+    while (!scan && readAt(at, bytes, 4)) {
+        if (bytes[0] != 0xFF)
+            return layout;
+        const uchar marker = bytes[1];
+        if (marker == 0xFF) { // fill byte before the marker proper
+            ++at;
+            continue;
+        }
+        at += 2;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // markers without a length
+        const qint64 length = (qint64(bytes[2]) << 8) | bytes[3];
+        if (length < 2 || at + length > size)
+            return layout;
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            layout.progressive = (marker & 0x03) == 0x02;
+            if (length >= 8 && readAt(at + 7, bytes, 1))
+                layout.components = bytes[0];
+        }
+        at += length;
+        scan = marker == 0xDA;
+    }
+    if (!scan)
+        return layout;
+    layout.understood = true;
+
+    // In scan data a 0xFF byte is only ever followed by 0x00 or a restart marker, so an FF D9
+    // after the first scan header ends the picture. It is nearly always in the last bytes;
+    // some cameras append data after it, hence the search backwards.
+    constexpr qint64 kBlock = qint64(64) * 1024;
+    QByteArray block;
+    for (qint64 end = size; end - at >= 2 && !layout.complete;) {
+        const qint64 begin = std::max(at, end - kBlock);
+        // One byte of overlap with the block after, so a marker across the edge is seen.
+        const qint64 count = std::min(end + 1, size) - begin;
+        block.resize(count);
+        if (!readAt(begin, reinterpret_cast<uchar*>(block.data()), count))
+            return layout;
+        for (qsizetype i = count - 2; i >= 0 && !layout.complete; --i)
+            layout.complete = uchar(block[i]) == 0xFF && uchar(block[i + 1]) == 0xD9;
+        end = begin;
+    }
+    return layout;
+}
+
+// The size Qt's JPEG plugin decodes at before its own final scaling, when asked for `request`:
+// the smallest libjpeg M/8 scale that still covers the request.
+QSize jpegDecodeSize(const QSize& full, const QSize& request)
 {
     const double f =
         qMin(double(full.width()) / request.width(), double(full.height()) / request.height());
-    return qBound(1, qCeil(8 / f), 8);
+    const int eighths = qBound(1, qCeil(8 / f), 8);
+    return QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
 }
 
 // A black, fully transparent image whose pixels the kernel may back with 2 MB pages: the first
@@ -92,6 +164,75 @@ QImage imageInLargePages(const QSize& size, QImage::Format format)
         new Mapping{memory, length});
 }
 
+// The picture file, watched while the JPEG plugin decodes from it into a prepared image. The
+// plugin reads on when every row before the one it is decoding has been converted, on the
+// decoding thread, so each read is a moment to count the finished rows and hand them on. A row
+// is finished once its first pixel is opaque: the plugin fills rows top to bottom and in
+// Format_RGB32, always opaque, into memory that was transparent black.
+class WatchedFile final : public QFile
+{
+public:
+    explicit WatchedFile(const QString& path) : QFile(path) {}
+
+    void watch(const QImage& image, RowsWatcher* watcher)
+    {
+        m_image = &image;
+        m_bits = image.constBits();
+        m_watcher = watcher;
+    }
+    bool reported() const { return m_rows > 0; }
+
+    // The decoding is done and `picture` is what came of it: the rows of it not handed on yet
+    // are final too, and are handed on with the picture itself.
+    void decoded(const QImage& picture) const
+    {
+        const int from = picture.constBits() == m_bits ? m_rows : 0;
+        tsanWritten(picture.constBits() + from * picture.bytesPerLine(),
+                    size_t(picture.height() - from) * size_t(picture.bytesPerLine()));
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        count();
+        return QFile::readData(data, maxSize);
+    }
+
+private:
+    // Here rows are handed over to the watcher, which reads them on a thread of its own while
+    // the rows below are still being written. That is right only as long as
+    //  - Qt's JPEG plugin decodes into the very image it is given (QImageReader::read into a
+    //    prepared image of the size and format it decodes to), writing each row once, top to
+    //    bottom, and never frees or replaces that image while decoding; and
+    //  - whatever the watcher reads of a picture stays inside the rows handed over: for the
+    //    bilinear stretch, the rows rowsNeeded() counts (stretchRows).
+    // Neither libjpeg's writes nor the painter's reads are seen by ThreadSanitizer, so the rows
+    // are announced as written here, when handed over, and as read where they are stretched:
+    // a row read before it was handed over, or after the image was freed, is reported as a
+    // data race. tst_picturedecoder checks that reported rows do not change afterwards and
+    // that the bilinear stretch reads no row past those rowsNeeded() counts.
+    void count()
+    {
+        // The plugin may have put an image of its own in place of the one prepared.
+        if (!m_watcher || m_image->constBits() != m_bits)
+            return;
+        const int before = m_rows;
+        const qsizetype bytesPerLine = m_image->bytesPerLine();
+        while (m_rows < m_image->height() &&
+               qAlpha(*reinterpret_cast<const QRgb*>(m_bits + m_rows * bytesPerLine)) == 0xFF)
+            ++m_rows;
+        if (m_rows > before) {
+            tsanWritten(m_bits + before * bytesPerLine, size_t((m_rows - before) * bytesPerLine));
+            m_watcher->rowsReady(m_bits, bytesPerLine, m_image->size(), m_rows);
+        }
+    }
+
+    const QImage* m_image = nullptr;
+    const uchar* m_bits = nullptr;
+    RowsWatcher* m_watcher = nullptr;
+    int m_rows = 0;
+};
+
 qint64 bytesFor(const QSize& size, int bytesPerPixel = 4)
 {
     return qint64(size.width()) * size.height() * bytesPerPixel;
@@ -114,20 +255,6 @@ QImage opaque(QImage image)
     return image;
 }
 
-// The picture turned or mirrored as its EXIF data say, as Qt's readers do it.
-QImage transformed(QImage image, QImageIOHandler::Transformations how)
-{
-    if (how == QImageIOHandler::TransformationNone)
-        return image;
-    if (how == QImageIOHandler::TransformationRotate270)
-        return image.transformed(QTransform().rotate(270));
-    image = std::move(image).mirrored(how.testFlag(QImageIOHandler::TransformationMirror),
-                                      how.testFlag(QImageIOHandler::TransformationFlip));
-    if (how.testFlag(QImageIOHandler::TransformationRotate90))
-        image = image.transformed(QTransform().rotate(90));
-    return image;
-}
-
 } // namespace
 
 QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* watcher)
@@ -142,7 +269,7 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
     if (info.size() == 0)
         refuse(path, QStringLiteral("the file is empty"));
     // Decoded straight from the file: a copy in memory first costs more than it saves.
-    QFile file(path);
+    WatchedFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         refuse(path, file.errorString());
 
@@ -155,33 +282,26 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
         refuse(path, QStringLiteral("it is not a picture this program can read (%1)")
                          .arg(reader.errorString()));
 
-    // A JPEG is decoded here with libjpeg rather than by Qt's plugin, which takes a picture
-    // whose data end before its rows do for a whole one, grey where the data are missing.
     const bool jpeg = reader.format() == QByteArrayLiteral("jpeg");
-    std::optional<JpegFile> jpegFile;
+    JpegLayout layout;
     if (jpeg) {
-        jpegFile.emplace(path);
-        if (!jpegFile->readHeader() || jpegFile->size() != full)
-            refuse(path, QStringLiteral("it is not a picture this program can read (%1)")
-                             .arg(jpegFile->error()));
+        layout = inspectJpeg(path);
+        // libjpeg only warns about a missing end and paints the rest grey; that is no wallpaper.
+        if (layout.understood && !layout.complete)
+            refuse(path, QStringLiteral("the file is incomplete: its picture data is cut short"));
     }
 
     // Nothing larger than the largest monitor is ever needed. The reader's size is before the
     // EXIF rotation, so a rotated photo is fitted against the turned monitor.
-    const QImageIOHandler::Transformations transformation = reader.transformation();
-    const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize fit = turned ? fitSize.transposed() : fitSize;
     const QSize target = full.boundedTo(fit.isEmpty() ? full : fit);
 
-    // A JPEG larger than that is decoded at the smallest of libjpeg's DCT scalings that still
-    // covers it, which decodes only what that size needs. The rest of the way to the monitors
-    // is left to stretchPicture.
-    const int eighths = jpeg ? jpegEighths(full, target) : 8;
     qint64 needed = 0;
     if (jpeg) {
-        needed = bytesFor(JpegFile::scaledSize(full, eighths));
-        if (jpegFile->progressive())
-            needed += bytesFor(full, 2 * jpegFile->components());
+        needed = bytesFor(target == full ? full : jpegDecodeSize(full, target));
+        if (layout.progressive)
+            needed += bytesFor(full, 2 * layout.components);
         if (target != full)
             needed += bytesFor(target);
     } else {
@@ -201,69 +321,35 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
                          .arg(needed >> 20)
                          .arg(kMaxPictureBytes >> 20));
 
+    // Asked for exactly the size of one of libjpeg's DCT scalings, the JPEG plugin decodes only
+    // what that size needs and scales no further, writing straight into the image given to it.
+    // The rest of the way to the monitors is left to stretchPicture.
     QImage image;
-    const uchar* decodedBits = nullptr;
-    int handedOver = 0; // rows at the top of `image` the watcher has been told of
-    if (jpeg) {
-        image = imageInLargePages(JpegFile::scaledSize(full, eighths), QImage::Format_RGB32);
-        if (image.isNull())
-            refuse(path, QStringLiteral("there is not enough memory to decode it"));
-        decodedBits = image.constBits();
-        // Rows turned or mirrored after decoding are not yet where they will be; a picture no
-        // larger than the monitors is quick to decode, and is drawn once it is whole.
-        const bool watched =
-            watcher && target != full && transformation == QImageIOHandler::TransformationNone;
-        // The watcher may be reading rows of the image: it has to let go of them before the
-        // image can go with a failure.
-        auto letGo = qScopeGuard([&] {
-            if (handedOver > 0)
-                watcher->rowsGone();
-        });
-        // Here rows are handed over to the watcher, which reads them on a thread of its own
-        // while the rows below are still being written. That is right only as long as
-        //  - JpegFile::decode writes each row of the image once, top to bottom, and a row it
-        //    says is done is not written again; and
-        //  - whatever the watcher reads of a picture stays inside the rows handed over: for
-        //    the bilinear stretch, the rows rowsNeeded() counts (stretchRows).
-        // Neither libjpeg's writes nor the painter's reads are seen by ThreadSanitizer, so the
-        // rows are announced as written here, when handed over, and as read where they are
-        // stretched: a row read before it was handed over, or after the image was freed, is
-        // reported as a data race. tst_picturedecoder checks that reported rows do not change
-        // afterwards and that the bilinear stretch reads no row past those rowsNeeded() counts.
-        const auto rowsDone = [&](int rows) {
-            if (!watched || rows <= handedOver)
-                return;
-            const qsizetype bytesPerLine = image.bytesPerLine();
-            tsanWritten(decodedBits + handedOver * bytesPerLine,
-                        size_t(rows - handedOver) * size_t(bytesPerLine));
-            handedOver = rows;
-            watcher->rowsReady(decodedBits, bytesPerLine, image.size(), rows);
-        };
-        switch (jpegFile->decode(eighths, image, rowsDone)) {
-        case JpegFile::Outcome::Whole:
-            break;
-        case JpegFile::Outcome::CutShort:
-            refuse(path, QStringLiteral("the file is incomplete: its picture data is cut short"));
-        case JpegFile::Outcome::Damaged:
-            refuse(path, QStringLiteral("the picture data is damaged (%1)").arg(jpegFile->error()));
-        }
-        letGo.dismiss();
-        image = transformed(std::move(image), transformation);
-    } else {
-        if (!reader.read(&image) || image.isNull())
-            refuse(path,
-                   QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
-        // Other pictures come whole; one larger than the monitors is brought down to them now
-        // rather than kept at its full size until it is shown.
-        const QSize shown = turned ? target.transposed() : target;
-        if (image.size() != shown)
-            image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (jpeg && target != full) {
+        const QSize reduced = jpegDecodeSize(full, target);
+        reader.setScaledSize(reduced);
+        image = imageInLargePages(reduced, QImage::Format_RGB32);
+        // Rows turned or mirrored after decoding are not yet where they will be.
+        if (reader.transformation() == QImageIOHandler::TransformationNone)
+            file.watch(image, watcher);
     }
+    // The watcher may be reading rows of the image: it has to let go of them before the image
+    // can go with a failure.
+    auto letGo = qScopeGuard([&] {
+        if (file.reported())
+            watcher->rowsGone();
+    });
+    if (!reader.read(&image) || image.isNull())
+        refuse(path, QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
+    letGo.dismiss();
+
+    // Other pictures come whole; one larger than the monitors is brought down to them now
+    // rather than kept at its full size until it is shown.
+    const QSize shown = turned ? target.transposed() : target;
+    if (!jpeg && image.size() != shown)
+        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage picture = opaque(std::move(image));
-    // The rows not handed over yet are final too, and are handed over with the picture itself.
-    const int from = picture.constBits() == decodedBits ? handedOver : 0;
-    tsanWritten(picture.constBits() + from * picture.bytesPerLine(),
-                size_t(picture.height() - from) * size_t(picture.bytesPerLine()));
+    file.decoded(picture);
     return picture;
 }
 
@@ -286,7 +372,7 @@ void stretchRows(const QImage& picture, const QSize& size, int top, QImage& into
 {
     // The rows the bilinear fetch reads for these rows of the stretched picture (above the
     // first, one row more for the fixed-point steps), for ThreadSanitizer: the drawing thread
-    // reads them while the rows below are decoded (decodePicture).
+    // reads them while the rows below are decoded (WatchedFile::count).
     const int first = std::max(0, rowsNeeded(picture.size(), size, top) - 4);
     const int end = rowsNeeded(picture.size(), size, top + into.height());
     tsanRead(picture.constScanLine(first), size_t(end - first) * size_t(picture.bytesPerLine()));

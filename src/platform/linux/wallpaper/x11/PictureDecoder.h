@@ -21,8 +21,7 @@ public:
 // no larger than `fitSize`. A JPEG larger than that is decoded at the smallest of libjpeg's
 // reduced scales that still covers `fitSize`, and `watcher`, if given, hears of its rows as they
 // are done; other pictures larger than it are scaled down to it. Throws Failure naming the path
-// and the reason when the file can't be used: among others, when its data end before its rows
-// do, and when decoding it would take more than kMaxPictureBytes.
+// and the reason when the file can't be used.
 QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* watcher = nullptr);
 
 // The picture stretched to `size`, aspect ignored, with its pixels in `format`.

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-// The pictures the decoder and the drawing thread share are written by libjpeg and read by
-// Qt's painter: code not built with ThreadSanitizer, whose memory accesses it cannot see.
-// These tell it of them, at the moment rows are handed over from one thread to the other, so
-// that it checks the handover: a row read on one thread that the other had not handed over
-// first is reported as a data race. Without ThreadSanitizer they are nothing.
+// The pictures the decoder and the drawing thread share are written by libjpeg and Qt's JPEG
+// plugin and read by Qt's painter: code not built with ThreadSanitizer, whose memory accesses
+// it cannot see. These tell it of them, at the moment rows are handed over from one thread to
+// the other, so that it checks the handover: a row read on one thread that the other had not
+// handed over first is reported as a data race. Without ThreadSanitizer they are nothing.
 
 #if defined(__SANITIZE_THREAD__)
 #define PICTAVO_THREAD_SANITIZER 1
