@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: x11_apply [--repeat N] PICTURE [PICTURE2]\n");
         return 2;
     }
-    allowWallpaperSizedPictures(); // as the program does at start-up
+    prepareImageReaders(); // as the program does at start-up
     try {
         X11Wallpaper wallpaper;
         for (int i = 0; i < repeat; ++i) {

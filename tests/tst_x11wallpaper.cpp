@@ -6,6 +6,7 @@
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 #include "platform/WallpaperFactory.h"
 
+#include <QImageReader>
 #include <QtEndian>
 #include <QtTest>
 
@@ -293,7 +294,7 @@ class TestX11Wallpaper : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        allowWallpaperSizedPictures(); // as the program does at start-up
+        prepareImageReaders(); // as the program does at start-up
         QVERIFY(m_dir.isValid());
         m_screen = std::make_unique<Screen>();
         QVERIFY2(m_screen->connected(), "no X server on $DISPLAY");
@@ -592,6 +593,24 @@ private Q_SLOTS:
         cut.write(bytes.left(bytes.size() * 3 / 5));
         cut.close();
         QTest::newRow("truncated JPEG") << cut.fileName() << "incomplete";
+
+        // Cut within its picture data, and ending in an end-of-image marker after the cut as
+        // a whole file does.
+        QFile ended(at(QStringLiteral("ended.jpg")));
+        QVERIFY(ended.open(QIODevice::WriteOnly));
+        ended.write(cutWithEndMarker(bytes, 0.5));
+        ended.close();
+        QTest::newRow("JPEG cut, ending in an end marker") << ended.fileName() << "incomplete";
+
+        // A real JPEG whose header claims 65000x65000 pixels: decoded at 1/8, within the
+        // memory allowed, its data run out after the first rows.
+        QFile claims(at(QStringLiteral("claims.jpg")));
+        QVERIFY(claims.open(QIODevice::WriteOnly));
+        claims.write(withClaimedSize(bytes, QSize(65000, 65000)));
+        claims.close();
+        QCOMPARE(QImageReader(claims.fileName()).size(), QSize(65000, 65000));
+        QTest::newRow("JPEG claiming far more rows than it has")
+            << claims.fileName() << "incomplete";
 
         // A real BMP header for 16000x16000 pixels, 24 bits each: 1 GB once decoded.
         QByteArray bmp;

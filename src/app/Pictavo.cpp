@@ -14,7 +14,7 @@
 int runPictavo(QApplication& application)
 {
     const System system = makeSystem();
-    allowWallpaperSizedPictures();
+    prepareImageReaders();
     QtDialogs dialogs;
     DesktopShell shell;
 

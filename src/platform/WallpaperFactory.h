@@ -10,6 +10,8 @@
 std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
                                          const QHash<QString, QString>& environment);
 
-// Lets pictures as large as the wallpaper allows be read: Qt's image readers refuse, process-wide,
-// any picture above a ceiling of their own. Called once at start-up, before any picture is read.
-void allowWallpaperSizedPictures();
+// Sets up Qt's image readers, process-wide, as the wallpaper reads pictures with them: pictures
+// as large as the wallpaper allows may be read, where they would refuse any above a ceiling of
+// their own, and a JPEG whose data end before its rows do is told from a whole one. Called once
+// at start-up, before any picture is read.
+void prepareImageReaders();

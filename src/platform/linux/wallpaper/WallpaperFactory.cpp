@@ -39,9 +39,10 @@ std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
     return std::make_unique<NoWallpaper>(noWallpaperReason(environment));
 }
 
-void allowWallpaperSizedPictures()
+void prepareImageReaders()
 {
     // Qt's ceiling (256 MB by default) is in whole megabytes; one more than the decoder's own
     // limit, so that is the one that speaks.
     QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20) + 1);
+    hearJpegReader();
 }
