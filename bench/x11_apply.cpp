@@ -4,6 +4,7 @@
 // With --repeat, applies N times in this one process, alternating the two pictures.
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+#include "platform/WallpaperFactory.h"
 
 #include <QStringList>
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: x11_apply [--repeat N] PICTURE [PICTURE2]\n");
         return 2;
     }
+    prepareImageReaders(); // as the program does at start-up
     try {
         X11Wallpaper wallpaper;
         for (int i = 0; i < repeat; ++i) {

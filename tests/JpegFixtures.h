@@ -56,3 +56,32 @@ inline QByteArray withMarkerHalfway(QByteArray jpeg)
     jpeg.replace(halfway, 4, QByteArray("\xFF\xD8\xFF\xD8", 4));
     return jpeg;
 }
+
+// The picture data cut at `fraction` of the way through and an end-of-image marker put after
+// the cut: a file that ends as a whole one does, with rows still to come.
+inline QByteArray cutWithEndMarker(const QByteArray& jpeg, double fraction)
+{
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (scan < 0)
+        return {};
+    QByteArray cut = jpeg.left(scan + qsizetype(double(jpeg.size() - scan) * fraction));
+    // Not halfway into a marker or a stuffed 0xFF 0x00.
+    while (cut.endsWith('\xFF'))
+        cut.chop(1);
+    return cut + QByteArray("\xFF\xD9", 2);
+}
+
+// The same JPEG with a baseline frame header claiming `size` pixels: its data cover only the
+// first rows of them.
+inline QByteArray withClaimedSize(QByteArray jpeg, QSize size)
+{
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return {};
+    // FF C0, length (2), precision (1), then height and width, big-endian.
+    jpeg[frame + 5] = char(size.height() >> 8);
+    jpeg[frame + 6] = char(size.height() & 0xFF);
+    jpeg[frame + 7] = char(size.width() >> 8);
+    jpeg[frame + 8] = char(size.width() & 0xFF);
+    return jpeg;
+}

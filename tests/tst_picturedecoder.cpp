@@ -2,7 +2,9 @@
 #include "JpegFixtures.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/WallpaperFactory.h"
 
+#include <QImageWriter>
 #include <QtTest>
 
 #include <algorithm>
@@ -80,6 +82,12 @@ class TestPictureDecoder : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        prepareImageReaders(); // as the program does at start-up
+    }
+
     void rowsAreReportedOnlyOnceFinal_data()
     {
         QTest::addColumn<QSize>("size");
@@ -207,23 +215,136 @@ private Q_SLOTS:
         }
     }
 
+    void aFailureHalfwayLetsTheWatcherGoFirst_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<double>("reportedAtMost"); // of the picture's rows
+        // libjpeg cannot go past the marker, but only finds out after painting the rest grey.
+        QTest::newRow("second start marker halfway") << "marker"
+                                                     << "damaged" << 1.0;
+        // The end marker where the data stop ends the picture there: nothing can follow it.
+        QTest::newRow("data ending halfway in an end marker") << "cut"
+                                                              << "incomplete" << 0.6;
+    }
     void aFailureHalfwayLetsTheWatcherGoFirst()
     {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        QFETCH(double, reportedAtMost);
         const QString path = photo(QStringLiteral("damaged.jpg"), QSize(3200, 2000));
         QVERIFY(!path.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray damaged = withMarkerHalfway(file.readAll());
+        const QByteArray whole = file.readAll();
         file.close();
+        const QByteArray damaged = damage == QStringLiteral("marker")
+                                       ? withMarkerHalfway(whole)
+                                       : cutWithEndMarker(whole, 0.5);
+        QVERIFY(!damaged.isEmpty());
         QVERIFY(write(path, damaged));
 
         RecordingWatcher watcher;
         const QString why = failureOf([&] { decodePicture(path, QSize(1280, 800), &watcher); });
-        QVERIFY2(why.contains(QStringLiteral("damaged")), qPrintable(why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
         // The top half was reported, then given up while its rows could still be read.
         QVERIFY(!watcher.reports().isEmpty());
         QCOMPARE(watcher.gone(), 1);
         QVERIFY(watcher.stillThereWhenGone());
+        const int reported = watcher.reports().last().to;
+        QVERIFY2(reported <= qRound(reportedAtMost * watcher.size().height()),
+                 qPrintable(QStringLiteral("%1 of %2 rows reported")
+                                .arg(reported)
+                                .arg(watcher.size().height())));
+    }
+
+    // The JPEG plugin's warnings are how a picture whose data end early is told; they are
+    // heard whatever the logging rules say, and shown only as those say.
+    void jpegWarningsAreHeardWhenTheRulesHideThem_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("data ending halfway in an end marker") << "cut"
+                                                              << "incomplete";
+        QTest::newRow("second start marker halfway") << "marker"
+                                                     << "damaged";
+    }
+    void jpegWarningsAreHeardWhenTheRulesHideThem()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        const QString path = photo(QStringLiteral("hidden.jpg"), QSize(1600, 1000));
+        QVERIFY(!path.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        file.close();
+        QVERIFY(write(path, damage == QStringLiteral("marker") ? withMarkerHalfway(whole)
+                                                               : cutWithEndMarker(whole, 0.5)));
+
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio.jpeg.warning=false"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("JPEG")));
+        const QString why = failureOf([&] { decodePicture(path, QSize(1280, 800)); });
+        QVERIFY2(why.contains(reason), qPrintable(why));
+    }
+
+    // Every block of a baseline JPEG takes at least two bits of picture data.
+    void tooLittleDataForItsBlocksIsRefusedUnread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: the picture is decoded
+
+        // A real photo of 1600x1000 pixels whose header claims 65000x65000: decoded at 1/8,
+        // within the memory allowed, its data would run out after the first rows.
+        QTest::newRow("claiming far more blocks than it has") << "claims"
+                                                              << "incomplete";
+        // One colour, its Huffman codes made for it: two bits a block and hardly more, as
+        // little as a whole picture can have.
+        QTest::newRow("one colour in the fewest bits") << "flat" << QString();
+    }
+    void tooLittleDataForItsBlocksIsRefusedUnread()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString path = at(QStringLiteral("blocks.jpg"));
+        const QColor colour(200, 40, 40);
+        if (kind == QStringLiteral("claims")) {
+            QVERIFY(savePhotoLikeJpeg(path, QSize(1600, 1000)));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray claims = withClaimedSize(file.readAll(), QSize(65000, 65000));
+            file.close();
+            QVERIFY(!claims.isEmpty());
+            QVERIFY(write(path, claims));
+        } else {
+            QImage flat(4000, 3000, QImage::Format_RGB32);
+            flat.fill(colour);
+            QImageWriter writer(path, "jpeg");
+            writer.setOptimizedWrite(true);
+            QVERIFY2(writer.write(flat), qPrintable(writer.errorString()));
+            // In 4:2:0, 281500 blocks, so at least 70375 bytes of picture data: hardly less
+            // than the file.
+            QVERIFY2(QFileInfo(path).size() < 72000,
+                     qPrintable(QString::number(QFileInfo(path).size())));
+        }
+
+        RecordingWatcher watcher;
+        QImage picture;
+        const QString why =
+            failureOf([&] { picture = decodePicture(path, QSize(1280, 800), &watcher); });
+        if (reason.isEmpty()) {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            const QColor shown = picture.pixelColor(picture.rect().center());
+            QVERIFY2(qAbs(shown.red() - colour.red()) <= 4 &&
+                         qAbs(shown.green() - colour.green()) <= 4 &&
+                         qAbs(shown.blue() - colour.blue()) <= 4,
+                     qPrintable(shown.name()));
+        } else {
+            QVERIFY2(why.contains(reason), qPrintable(why));
+            // Told from the file, before any of it was decoded.
+            QVERIFY(watcher.reports().isEmpty());
+        }
     }
 };
 

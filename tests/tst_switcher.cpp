@@ -2,10 +2,12 @@
 #include "FakeDialogs.h"
 #include "FakeSettings.h"
 #include "FakeWallpaper.h"
+#include "SessionEnvironment.h"
 #include "core/ErrorReport.h"
 #include "core/SettingsStore.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
+#include "platform/WallpaperFactory.h"
 #include "switching/Switcher.h"
 #include "switching/SwitchingControls.h"
 
@@ -65,10 +67,13 @@ struct Rig
             onPump();
     }};
     WallpaperLog desktop;
+    // A new one for each switch, as the program makes them.
+    std::function<std::unique_ptr<Wallpaper>()> makeDesktop = [this] {
+        return std::make_unique<RecordingWallpaper>(desktop);
+    };
     int position = 0;
     Switcher switcher{{controls, timer, playlist, clock, errors, store, pump,
-                       [this] { return std::make_unique<RecordingWallpaper>(desktop); },
-                       QStringLiteral("/opt/pictavo")},
+                       [this] { return makeDesktop(); }, QStringLiteral("/opt/pictavo")},
                       position};
 
     // One tick, one second after the last.
@@ -308,6 +313,43 @@ private Q_SLOTS:
             QStringLiteral("/p/broken.jpg is not a picture\r\nin "
                            "Pictavo2021/08/31.mChangeDesktop.ChangeDesktopBackground at line 3")));
         QVERIFY(rig.timer.isActive());
+    }
+
+    // The desktops' own wallpapers, which fail a picture as they do in a session, each saying
+    // why. The steps after the one that failed are not taken: applying nothing would only say
+    // again that nothing was set.
+    void aFailedStepIsReportedOnceOnEveryDesktop_data()
+    {
+        QTest::addColumn<WallpaperBackend>("backend");
+        QTest::addColumn<int>("line"); // the step that fails
+        QTest::addColumn<QString>("reason");
+        const QString missing = QStringLiteral("does not exist");
+        const std::pair<const char*, WallpaperBackend> desktops[] = {
+            {"GNOME", WallpaperBackend::Gnome},   {"Cinnamon", WallpaperBackend::Cinnamon},
+            {"MATE", WallpaperBackend::Mate},     {"XFCE", WallpaperBackend::Xfce},
+            {"Plasma", WallpaperBackend::Plasma}, {"LXQt", WallpaperBackend::Lxqt},
+            {"LXDE", WallpaperBackend::Lxde},     {"sway", WallpaperBackend::Sway}};
+        for (const auto& [name, backend] : desktops)
+            QTest::newRow(name) << backend << 3 << missing;
+        // Its display is not there: the picture is never looked at.
+        QTest::newRow("X11") << WallpaperBackend::X11 << 3 << "Cannot connect to the X display";
+        QTest::newRow("no desktop") << WallpaperBackend::None << 2 << "No desktop to set";
+    }
+    void aFailedStepIsReportedOnceOnEveryDesktop()
+    {
+        QFETCH(WallpaperBackend, backend);
+        QFETCH(int, line);
+        QFETCH(QString, reason);
+        Rig rig;
+        const Environment session = environment({{"DISPLAY", ":4242"}, {"PATH", "/nonexistent"}});
+        rig.makeDesktop = [&] { return makeWallpaper(backend, session); };
+        rig.playlist.add(QStringLiteral("/nonexistent/picture.jpg"));
+        rig.switcher.changeNow();
+        QCOMPARE(rig.boxes(), 1);
+        const QString text = rig.dialogs.messages().first().text;
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("ChangeDesktopBackground at line %1").arg(line)),
+                 qPrintable(text));
     }
 
     void turnedOffDuringTheSwitchStaysOff()

@@ -4,7 +4,9 @@
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+#include "platform/WallpaperFactory.h"
 
+#include <QImageReader>
 #include <QtEndian>
 #include <QtTest>
 
@@ -192,6 +194,33 @@ QString twoColours(const QImage& shown, const QRect& area, Qt::Orientation along
     return {};
 }
 
+// The bit depth of a PNG file's samples, as its header gives it.
+int pngBitDepth(const QByteArray& png)
+{
+    // The signature (8 bytes), the header's length and type (8), width and height (8).
+    return png.startsWith("\x89PNG") && png.size() > 24 ? uchar(png[24]) : 0;
+}
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The same PNG with a header claiming `size` pixels, its checksum made to match.
+QByteArray pngWithClaimedSize(QByteArray png, QSize size)
+{
+    qToBigEndian(quint32(size.width()), png.data() + 16);
+    qToBigEndian(quint32(size.height()), png.data() + 20);
+    qToBigEndian(crc32(png.mid(12, 17)), png.data() + 29); // over the type and the data
+    return png;
+}
+
 void show(Wallpaper& wallpaper, const QString& path)
 {
     wallpaper.setStyle(Wallpaper::StyleStretch);
@@ -212,8 +241,10 @@ class TestX11Wallpaper : public QObject
     QString at(const QString& name) const { return m_dir.filePath(name); }
 
     // A picture of `first` up to `fraction` of its width or height and `second` beyond.
+    // With 64-bit `pixels`, a PNG is written with 16 bits a sample.
     QString picture(const QString& name, QSize size, Qt::Orientation along, double fraction,
-                    QColor first, QColor second, const char* format = nullptr)
+                    QColor first, QColor second, const char* format = nullptr,
+                    QImage::Format pixels = QImage::Format_ARGB32)
     {
         QImage image(size, QImage::Format_ARGB32);
         const int boundary =
@@ -223,6 +254,7 @@ class TestX11Wallpaper : public QObject
             for (int x = 0; x < size.width(); ++x)
                 line[x] = ((along == Qt::Horizontal ? x : y) < boundary ? first : second).rgba();
         }
+        image.convertTo(pixels);
         QString path = at(name);
         if (path.endsWith(QStringLiteral(".gif"))) {
             // Qt reads GIF but does not write it.
@@ -231,6 +263,11 @@ class TestX11Wallpaper : public QObject
                 return {};
         } else if (!image.save(path, format, 95)) {
             return {};
+        }
+        if (image.depth() == 64) {
+            QFile written(path);
+            if (!written.open(QIODevice::ReadOnly) || pngBitDepth(written.read(32)) != 16)
+                return {};
         }
         return path;
     }
@@ -257,6 +294,7 @@ class TestX11Wallpaper : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        prepareImageReaders(); // as the program does at start-up
         QVERIFY(m_dir.isValid());
         m_screen = std::make_unique<Screen>();
         QVERIFY2(m_screen->connected(), "no X server on $DISPLAY");
@@ -280,39 +318,47 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("second");
         QTest::addColumn<QColor>("secondShown");
         QTest::addColumn<QByteArray>("format"); // when the suffix does not say
+        QTest::addColumn<QImage::Format>("pixels");
 
         // None has the screen's 16:10 shape; a quarter split tells stretching from cropping.
         const auto h = Qt::Horizontal;
         const auto v = Qt::Vertical;
+        const auto argb = QImage::Format_ARGB32;
         QTest::newRow("PNG, halves") << "halves.png" << QSize(400, 200) << h << 0.5 << kRed << kBlue
-                                     << kBlue << QByteArray();
+                                     << kBlue << QByteArray() << argb;
         QTest::newRow("JPEG, halves") << "halves.jpg" << QSize(800, 400) << h << 0.5 << kRed
-                                      << kBlue << kBlue << QByteArray();
-        QTest::newRow("PNG, tall, quarter")
-            << "tall.png" << QSize(300, 900) << h << 0.25 << kRed << kBlue << kBlue << QByteArray();
+                                      << kBlue << kBlue << QByteArray() << argb;
+        QTest::newRow("PNG, tall, quarter") << "tall.png" << QSize(300, 900) << h << 0.25 << kRed
+                                            << kBlue << kBlue << QByteArray() << argb;
         QTest::newRow("PNG, wide, top third") << "wide.png" << QSize(1500, 200) << v << 1.0 / 3
-                                              << kRed << kBlue << kBlue << QByteArray();
-        QTest::newRow("JPEG larger than the screen") << "large.jpg" << QSize(4000, 3000) << h << 0.3
-                                                     << kBlue << kGreen << kGreen << QByteArray();
+                                              << kRed << kBlue << kBlue << QByteArray() << argb;
+        QTest::newRow("JPEG larger than the screen")
+            << "large.jpg" << QSize(4000, 3000) << h << 0.3 << kBlue << kGreen << kGreen
+            << QByteArray() << argb;
         // Decoded at 7/8 to cover the height, it is still eight times too wide: the one case
         // where a JPEG needs the averaging scale rather than the bilinear one.
         QTest::newRow("JPEG panorama") << "panorama.jpg" << QSize(12000, 1000) << h << 0.4 << kRed
-                                       << kGreen << kGreen << QByteArray();
-        QTest::newRow("JPEG four times the screen") << "exact.jpg" << QSize(5120, 3200) << v << 0.25
-                                                    << kRed << kBlue << kBlue << QByteArray();
+                                       << kGreen << kGreen << QByteArray() << argb;
+        QTest::newRow("JPEG four times the screen")
+            << "exact.jpg" << QSize(5120, 3200) << v << 0.25 << kRed << kBlue << kBlue
+            << QByteArray() << argb;
         QTest::newRow("BMP") << "halves.bmp" << QSize(320, 240) << h << 0.5 << kRed << kBlue
-                             << kBlue << QByteArray();
+                             << kBlue << QByteArray() << argb;
         QTest::newRow("GIF") << "halves.gif" << QSize(320, 100) << h << 0.75 << kBlue << kRed
-                             << kRed << QByteArray();
+                             << kRed << QByteArray() << argb;
         QTest::newRow("ICO") << "halves.ico" << QSize(256, 128) << v << 0.5 << kRed << kBlue
-                             << kBlue << QByteArray();
+                             << kBlue << QByteArray() << argb;
         QTest::newRow("PNG named .jpg") << "png.jpg" << QSize(400, 300) << h << 0.25 << kRed
-                                        << kBlue << kBlue << QByteArray("PNG");
+                                        << kBlue << kBlue << QByteArray("PNG") << argb;
         QTest::newRow("JPEG named .png") << "jpeg.png" << QSize(400, 300) << v << 0.25 << kRed
-                                         << kBlue << kBlue << QByteArray("JPEG");
+                                         << kBlue << kBlue << QByteArray("JPEG") << argb;
         QTest::newRow("PNG, transparent part shows black")
             << "clear.png" << QSize(400, 300) << h << 0.5 << kRed << QColor(0, 0, 255, 0) << kBlack
-            << QByteArray();
+            << QByteArray() << argb;
+        // Decoded by Qt at 8 bytes a pixel, then scaled down to the screen.
+        QTest::newRow("PNG, 16-bit, larger than the screen")
+            << "deep.png" << QSize(1600, 1200) << h << 0.5 << kRed << kBlue << kBlue << QByteArray()
+            << QImage::Format_RGBA64;
     }
     void stretchesThePictureOverTheScreen()
     {
@@ -324,8 +370,9 @@ private Q_SLOTS:
         QFETCH(QColor, second);
         QFETCH(QColor, secondShown);
         QFETCH(QByteArray, format);
+        QFETCH(QImage::Format, pixels);
         const QString path = picture(name, size, along, fraction, first, second,
-                                     format.isEmpty() ? nullptr : format.constData());
+                                     format.isEmpty() ? nullptr : format.constData(), pixels);
         QVERIFY(!path.isEmpty());
 
         X11Wallpaper wallpaper;
@@ -547,6 +594,24 @@ private Q_SLOTS:
         cut.close();
         QTest::newRow("truncated JPEG") << cut.fileName() << "incomplete";
 
+        // Cut within its picture data, and ending in an end-of-image marker after the cut as
+        // a whole file does.
+        QFile ended(at(QStringLiteral("ended.jpg")));
+        QVERIFY(ended.open(QIODevice::WriteOnly));
+        ended.write(cutWithEndMarker(bytes, 0.5));
+        ended.close();
+        QTest::newRow("JPEG cut, ending in an end marker") << ended.fileName() << "incomplete";
+
+        // A real JPEG whose header claims 65000x65000 pixels: decoded at 1/8, within the
+        // memory allowed, its data run out after the first rows.
+        QFile claims(at(QStringLiteral("claims.jpg")));
+        QVERIFY(claims.open(QIODevice::WriteOnly));
+        claims.write(withClaimedSize(bytes, QSize(65000, 65000)));
+        claims.close();
+        QCOMPARE(QImageReader(claims.fileName()).size(), QSize(65000, 65000));
+        QTest::newRow("JPEG claiming far more rows than it has")
+            << claims.fileName() << "incomplete";
+
         // A real BMP header for 16000x16000 pixels, 24 bits each: 1 GB once decoded.
         QByteArray bmp;
         QDataStream out(&bmp, QIODevice::WriteOnly);
@@ -561,6 +626,23 @@ private Q_SLOTS:
         huge.write(bmp);
         huge.close();
         QTest::newRow("too large to decode") << huge.fileName() << "too large";
+
+        // A real 16-bit PNG claiming 7000x6000 pixels: 168 MB at 4 bytes a pixel, but Qt
+        // decodes it at 8.
+        const QString small =
+            picture(QStringLiteral("small-deep.png"), QSize(64, 64), Qt::Horizontal, 0.5, kRed,
+                    kBlue, nullptr, QImage::Format_RGBA64);
+        QVERIFY(!small.isEmpty());
+        QFile smallFile(small);
+        QVERIFY(smallFile.open(QIODevice::ReadOnly));
+        QFile deep(at(QStringLiteral("deep-huge.png")));
+        QVERIFY(deep.open(QIODevice::WriteOnly));
+        deep.write(pngWithClaimedSize(smallFile.readAll(), QSize(7000, 6000)));
+        deep.close();
+        QImageReader deepReader(deep.fileName());
+        QCOMPARE(deepReader.size(), QSize(7000, 6000));
+        QCOMPARE(deepReader.imageFormat(), QImage::Format_RGBA64);
+        QTest::newRow("16-bit PNG too large to decode") << deep.fileName() << "too large";
     }
     void brokenPictureKeepsTheWallpaper()
     {

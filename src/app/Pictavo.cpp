@@ -14,6 +14,7 @@
 int runPictavo(QApplication& application)
 {
     const System system = makeSystem();
+    prepareImageReaders();
     QtDialogs dialogs;
     DesktopShell shell;
 

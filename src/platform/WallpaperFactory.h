@@ -9,3 +9,9 @@
 // whose every step fails, saying why.
 std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
                                          const QHash<QString, QString>& environment);
+
+// Sets up Qt's image readers, process-wide, as the wallpaper reads pictures with them: pictures
+// as large as the wallpaper allows may be read, where they would refuse any above a ceiling of
+// their own, and a JPEG whose data end before its rows do is told from a whole one. Called once
+// at start-up, before any picture is read.
+void prepareImageReaders();

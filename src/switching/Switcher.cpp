@@ -190,20 +190,19 @@ QString Switcher::SetWallPaperFile()
 void Switcher::ChangeDesktopBackground(const QString& path, int style)
 {
     const QString where = locationIn("mChangeDesktop.ChangeDesktopBackground");
+    // Each step needs the ones before it: the first that fails is reported, once, and the
+    // desktop keeps the wallpaper it has.
     std::unique_ptr<Wallpaper> desktop;
-    m_tools.errors.step(where, 1, [&] {
+    const auto make = [&] {
         desktop = m_tools.makeWallpaper();
         if (!desktop)
             throw Failure(QStringLiteral("No way to set the desktop wallpaper in this session"));
-    });
-    auto onDesktop = [&](auto action) {
-        if (!desktop)
-            throw Failure(QStringLiteral("Object variable not set"));
-        action(*desktop);
     };
-    m_tools.errors.step(where, 2, [&] { onDesktop([&](Wallpaper& w) { w.setStyle(style); }); });
-    m_tools.errors.step(where, 3, [&] { onDesktop([&](Wallpaper& w) { w.setPicture(path); }); });
-    m_tools.errors.step(where, 4, [&] { onDesktop([&](Wallpaper& w) { w.apply(); }); });
+    if (!m_tools.errors.step(where, 1, make) ||
+        !m_tools.errors.step(where, 2, [&] { desktop->setStyle(style); }) ||
+        !m_tools.errors.step(where, 3, [&] { desktop->setPicture(path); }))
+        return;
+    m_tools.errors.step(where, 4, [&] { desktop->apply(); });
 }
 
 void Switcher::changeNow()

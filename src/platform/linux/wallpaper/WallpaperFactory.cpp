@@ -3,9 +3,12 @@
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
 #include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 #include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
+#include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 #include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
 #include "platform/NoWallpaper.h"
+
+#include <QImageReader>
 
 std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
                                          const QHash<QString, QString>& environment)
@@ -34,4 +37,12 @@ std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
         break;
     }
     return std::make_unique<NoWallpaper>(noWallpaperReason(environment));
+}
+
+void prepareImageReaders()
+{
+    // Qt's ceiling (256 MB by default) is in whole megabytes; one more than the decoder's own
+    // limit, so that is the one that speaks.
+    QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20) + 1);
+    hearJpegReader();
 }

@@ -6,14 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QtMath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 
 namespace {
@@ -27,14 +30,55 @@ namespace {
 // What has to be known about a JPEG before handing it to the decoder.
 struct JpegLayout
 {
-    bool understood = false;  // the markers up to the first scan made sense
-    bool complete = false;    // an end-of-image marker follows the scan data
+    bool understood = false; // the markers up to the first scan made sense
+    // There are data enough for the rows the frame header claims, as far as can be told
+    // without decoding, and an end-of-image marker follows them.
+    bool complete = false;
     bool progressive = false; // libjpeg then holds every coefficient of the picture in memory
     int components = 3;
 };
 
+// The fewest bytes of picture data a baseline or extended sequential JPEG frame (SOF0, SOF1)
+// can be coded in, from its header `frame` (after the length): every 8x8 block of every
+// component takes a Huffman code for its DC difference and one for its end of block, or for an
+// AC coefficient, each at least a bit long. 0 when the header does not tell.
+qint64 leastSequentialScanBytes(const uchar* frame, qsizetype length)
+{
+    // Precision, height, width, the number of components, then three bytes each.
+    if (length < 6)
+        return 0;
+    const qint64 height = (qint64(frame[1]) << 8) | frame[2];
+    const qint64 width = (qint64(frame[3]) << 8) | frame[4];
+    const int components = frame[5];
+    if (components == 0 || length < 6 + 3 * qsizetype(components))
+        return 0;
+    // Each component's identifier, its sampling factors (horizontal in the high nibble,
+    // vertical in the low) and its table.
+    const uchar* const first = frame + 6;
+    const uchar* const last = first + 3 * qsizetype(components);
+    int maxH = 1;
+    int maxV = 1;
+    for (const uchar* component = first; component != last; component += 3) {
+        const int h = component[1] >> 4;
+        const int v = component[1] & 0x0F;
+        if (h < 1 || h > 4 || v < 1 || v > 4)
+            return 0;
+        maxH = std::max(maxH, h);
+        maxV = std::max(maxV, v);
+    }
+    // The blocks of each component, without those that only pad out the last MCUs.
+    qint64 blocks = 0;
+    for (const uchar* component = first; component != last; component += 3) {
+        const qint64 columns = (width * (component[1] >> 4) + maxH - 1) / maxH;
+        const qint64 rows = (height * (component[1] & 0x0F) + maxV - 1) / maxV;
+        blocks += ((columns + 7) / 8) * ((rows + 7) / 8);
+    }
+    return (blocks + 3) / 4; // two bits a block
+}
+
 // Walks the markers up to the first scan, then looks for the end-of-image marker from the end.
-// Reads only those parts of the file, through its own handle.
+// Reads only those parts of the file, through its own handle, and at most a frame header's
+// worth of it at a time.
 JpegLayout inspectJpeg(const QString& path)
 {
     JpegLayout layout;
@@ -48,6 +92,8 @@ JpegLayout inspectJpeg(const QString& path)
     uchar bytes[8];
     if (!readAt(0, bytes, 2) || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return layout;
+    uchar frame[6 + 3 * 255]; // the most a frame header says: 255 components
+    qint64 leastScanBytes = 0;
     qint64 at = 2;
     bool scan = false;
     while (!scan && readAt(at, bytes, 4)) {
@@ -70,6 +116,14 @@ JpegLayout inspectJpeg(const QString& path)
             layout.progressive = (marker & 0x03) == 0x02;
             if (length >= 8 && readAt(at + 7, bytes, 1))
                 layout.components = bytes[0];
+            // In a progressive frame runs of empty blocks make even tiny picture data legal,
+            // and an arithmetic-coded one has no Huffman codes to count.
+            leastScanBytes = 0;
+            if (marker == 0xC0 || marker == 0xC1) {
+                const qsizetype count = std::min<qsizetype>(length - 2, sizeof frame);
+                if (readAt(at + 2, frame, count))
+                    leastScanBytes = leastSequentialScanBytes(frame, count);
+            }
         }
         at += length;
         scan = marker == 0xDA;
@@ -77,6 +131,10 @@ JpegLayout inspectJpeg(const QString& path)
     if (!scan)
         return layout;
     layout.understood = true;
+    // Stuffed bytes, restart markers, the headers of later scans and whatever follows the end
+    // marker only add to what is counted as picture data here.
+    if (size - at < leastScanBytes)
+        return layout;
 
     // In scan data a 0xFF byte is only ever followed by 0x00 or a restart marker, so an FF D9
     // after the first scan header ends the picture. It is nearly always in the last bytes;
@@ -96,6 +154,73 @@ JpegLayout inspectJpeg(const QString& path)
     }
     return layout;
 }
+
+// Qt's JPEG plugin passes libjpeg's warnings on in this logging category, and they are all it
+// says of a picture whose data end before its rows do: libjpeg paints the rows left grey, and
+// the reading succeeds.
+constexpr char kJpegCategory[] = "qt.gui.imageio.jpeg";
+
+// What the JPEG plugin warned of while this thread decoded a picture.
+struct JpegWarnings
+{
+    bool dataEndedEarly = false;
+};
+
+// The decoding on this thread, if any, that the JPEG plugin's warnings are about.
+thread_local JpegWarnings* t_decoding = nullptr;
+
+// The message handler and logging category filter in place before hearJpegReader's; both are
+// set once, before any picture is decoded.
+std::atomic<QtMessageHandler> g_nextHandler = nullptr;
+QLoggingCategory::CategoryFilter g_nextFilter = nullptr;
+// Whether the JPEG plugin's warnings are shown by the logging rules before ours.
+std::atomic<bool> g_jpegWarningsShown{true};
+
+// The JPEG plugin's warnings stay enabled whatever the rules say; only whether they are shown
+// follows them.
+void keepJpegWarnings(QLoggingCategory* category)
+{
+    if (g_nextFilter)
+        g_nextFilter(category);
+    if (qstrcmp(category->categoryName(), kJpegCategory) == 0) {
+        g_jpegWarningsShown = category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
+
+void hearJpegWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, kJpegCategory) == 0) {
+        // libjpeg's "Corrupt JPEG data: premature end of data segment" when the data stop at a
+        // marker (Qt's plugin puts an end marker where the file ends), and its "Premature end
+        // of JPEG file". libjpeg passes on only the first warning of a picture: one whose data
+        // end early after an earlier warning, of bytes it skipped say, is not told here.
+        if (t_decoding && message.contains(QLatin1String("premature end"), Qt::CaseInsensitive)) {
+            t_decoding->dataEndedEarly = true;
+            return;
+        }
+        if (!g_jpegWarningsShown)
+            return;
+    }
+    if (const QtMessageHandler next = g_nextHandler)
+        next(type, context, message);
+}
+
+// Makes `warnings` hear of what the JPEG plugin warns of on this thread while it lasts.
+class HearingJpegWarnings
+{
+public:
+    explicit HearingJpegWarnings(JpegWarnings& warnings) : m_outer(t_decoding)
+    {
+        t_decoding = &warnings;
+    }
+    ~HearingJpegWarnings() { t_decoding = m_outer; }
+    HearingJpegWarnings(const HearingJpegWarnings&) = delete;
+    HearingJpegWarnings& operator=(const HearingJpegWarnings&) = delete;
+
+private:
+    JpegWarnings* m_outer;
+};
 
 // The size Qt's JPEG plugin decodes at before its own final scaling, when asked for `request`:
 // the smallest libjpeg M/8 scale that still covers the request.
@@ -268,17 +393,14 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
         refuse(path, QStringLiteral("it is a folder, not a picture file"));
     if (info.size() == 0)
         refuse(path, QStringLiteral("the file is empty"));
+    // What the JPEG plugin warns of from here on, reading the header included, is about this
+    // picture.
+    JpegWarnings warnings;
+    const HearingJpegWarnings hearing(warnings);
     // Decoded straight from the file: a copy in memory first costs more than it saves.
     WatchedFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         refuse(path, file.errorString());
-
-    // Qt's own ceiling (256 MB by default) would otherwise refuse pictures this limit allows.
-    static const bool raised = [] {
-        QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20) + 1);
-        return true;
-    }();
-    Q_UNUSED(raised);
 
     // The suffix is tried first, loading that one image plugin; only when it is wrong are all
     // plugins asked (some ms more, as each plugin and its library is loaded).
@@ -294,6 +416,7 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
     if (jpeg) {
         layout = inspectJpeg(path);
         // libjpeg only warns about a missing end and paints the rest grey; that is no wallpaper.
+        // Here it is refused before any of it is decoded, if that can be told from the file.
         if (layout.understood && !layout.complete)
             refuse(path, QStringLiteral("the file is incomplete: its picture data is cut short"));
     }
@@ -309,11 +432,17 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
         needed = bytesFor(target == full ? full : jpegDecodeSize(full, target));
         if (layout.progressive)
             needed += bytesFor(full, 2 * layout.components);
+        if (target != full)
+            needed += bytesFor(target);
     } else {
-        needed = bytesFor(full);
+        // Qt decodes into the format the reader names, and scales in it: a 16-bit PNG takes 8
+        // bytes a pixel. Fewer than 4 count as 4, as the picture ends up in Format_RGB32.
+        const int bytesPerPixel =
+            std::max(4, (QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() + 7) / 8);
+        needed = bytesFor(full, bytesPerPixel);
+        if (target != full)
+            needed += bytesFor(target, bytesPerPixel);
     }
-    if (target != full)
-        needed += bytesFor(target);
     if (needed > kMaxPictureBytes)
         refuse(path, QStringLiteral("it is too large: %1x%2 pixels would need %3 MB to decode, "
                                     "more than the %4 MB allowed")
@@ -342,6 +471,8 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
     });
     if (!reader.read(&image) || image.isNull())
         refuse(path, QStringLiteral("the picture data is damaged (%1)").arg(reader.errorString()));
+    if (warnings.dataEndedEarly)
+        refuse(path, QStringLiteral("the file is incomplete: its picture data is cut short"));
     letGo.dismiss();
 
     // Other pictures come whole; one larger than the monitors is brought down to them now
@@ -383,6 +514,18 @@ void stretchRows(const QImage& picture, const QSize& size, int top, QImage& into
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.translate(0, -top);
     painter.drawImage(QRect(QPoint(), size), picture);
+}
+
+void hearJpegReader()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_nextHandler = qInstallMessageHandler(hearJpegWarnings);
+        // The filter in place is put aside for Qt's own a moment, so that ours has it to go on
+        // from when it is first run, on every category there is.
+        g_nextFilter = QLoggingCategory::installFilter(nullptr);
+        QLoggingCategory::installFilter(keepJpegWarnings);
+    });
 }
 
 QImage stretchPicture(const QImage& picture, const QSize& size, QImage::Format format)

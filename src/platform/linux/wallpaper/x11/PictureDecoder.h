@@ -21,8 +21,16 @@ public:
 // no larger than `fitSize`. A JPEG larger than that is decoded at the smallest of libjpeg's
 // reduced scales that still covers `fitSize`, and `watcher`, if given, hears of its rows as they
 // are done; other pictures larger than it are scaled down to it. Throws Failure naming the path
-// and the reason when the file can't be used.
+// and the reason when the file can't be used: among others, when its data end before its rows
+// do, and when decoding it would take more than kMaxPictureBytes.
 QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* watcher = nullptr);
+
+// Lets decodePicture hear that a JPEG's data end before its rows do, which Qt's JPEG plugin only
+// warns of, in its logging category: installs, process-wide, a message handler that takes those
+// warnings on a thread decoding a picture and passes everything else on to the handler before
+// it, and a logging category filter that keeps the plugin's warnings enabled. Once, at start-up
+// (prepareImageReaders), before any picture is decoded; later calls do nothing.
+void hearJpegReader();
 
 // The picture stretched to `size`, aspect ignored, with its pixels in `format`.
 QImage stretchPicture(const QImage& picture, const QSize& size, QImage::Format format);
