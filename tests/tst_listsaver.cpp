@@ -38,6 +38,24 @@ struct RecordingWrite
         };
     }
 };
+// A first write held under way while the list changes again.
+struct EditDuringAWrite
+{
+    QSemaphore hold;
+    RecordingWrite record;
+    QString files = QStringLiteral("first");
+    ListSaver saver{
+        [this] { return [v = lists(files, {})] { return v; }; }, record.function(), {}, 10ms};
+
+    EditDuringAWrite()
+    {
+        record.hold = &hold;
+        saver.changed();
+        QTRY_COMPARE(record.started.load(), 1);
+        files = QStringLiteral("second");
+        saver.changed();
+    }
+};
 } // namespace
 
 class TestListSaver : public QObject
@@ -91,44 +109,26 @@ private Q_SLOTS:
 
     void anEditDuringAWriteIsWrittenAfterIt()
     {
-        QSemaphore hold;
-        RecordingWrite record;
-        record.hold = &hold;
-        QString files = QStringLiteral("first");
-        ListSaver saver([&] { return [v = lists(files, {})] { return v; }; }, record.function(), {},
-                        10ms);
-        saver.changed();
-        QTRY_COMPARE(record.started.load(), 1);
-        files = QStringLiteral("second");
-        saver.changed();
-        hold.release(2);
-        QTRY_VERIFY(!saver.busy());
-        QCOMPARE(record.written, (QList<Values>{lists(QStringLiteral("first"), {}),
-                                                lists(QStringLiteral("second"), {})}));
+        EditDuringAWrite rig;
+        rig.hold.release(2);
+        QTRY_VERIFY(!rig.saver.busy());
+        QCOMPARE(rig.record.written, (QList<Values>{lists(QStringLiteral("first"), {}),
+                                                    lists(QStringLiteral("second"), {})}));
     }
 
     void settlingWaitsForTheWriteAndDropsWhatIsPending()
     {
-        QSemaphore hold;
-        RecordingWrite record;
-        record.hold = &hold;
-        QString files = QStringLiteral("first");
-        ListSaver saver([&] { return [v = lists(files, {})] { return v; }; }, record.function(), {},
-                        10ms);
-        saver.changed();
-        QTRY_COMPARE(record.started.load(), 1);
-        files = QStringLiteral("second");
-        saver.changed();
-        std::thread release([&hold] {
+        EditDuringAWrite rig;
+        std::thread release([&rig] {
             std::this_thread::sleep_for(50ms);
-            hold.release();
+            rig.hold.release();
         });
-        saver.settle(); // the close stores "second" itself, after this
+        rig.saver.settle(); // the close stores "second" itself, after this
         release.join();
-        QCOMPARE(record.written.size(), 1);
-        QVERIFY(!saver.busy());
+        QCOMPARE(rig.record.written.size(), 1);
+        QVERIFY(!rig.saver.busy());
         QTest::qWait(100);
-        QCOMPARE(record.written.size(), 1);
+        QCOMPARE(rig.record.written.size(), 1);
     }
 
     void aFailedWriteIsToldAndTriedAgainAtTheNextEdit()
