@@ -192,6 +192,13 @@ private Q_SLOTS:
                                         << "ÄBC.JPG" << true;
         QTest::newRow("non-ASCII folded") << "ä*.jpg"
                                           << "Äpfel.jpg" << true;
+        // A star in the pattern is a wildcard even where the name has a star of its own.
+        QTest::newRow("star facing a star") << "holiday*.jpg"
+                                            << "holiday*2024.jpg" << true;
+        QTest::newRow("second star facing a star") << "*x*.jpg"
+                                                   << "ax*b.jpg" << true;
+        QTest::newRow("star facing a star, no match") << "holiday*.jpg"
+                                                      << "holiday*2024.png" << false;
     }
     void wildcards()
     {
