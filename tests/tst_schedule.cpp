@@ -154,6 +154,13 @@ private Q_SLOTS:
                                         << "1,5" << 1.5;
         QTest::newRow("C decimal in German") << "de_DE"
                                              << "1.5" << 1.5;
+        // Three decimals after a comma are the user's decimal, not the C locale's thousands.
+        QTest::newRow("German three decimals") << "de_DE"
+                                               << "1,125" << 1.125;
+        QTest::newRow("French three decimals") << "fr_FR"
+                                               << "0,250" << 0.25;
+        QTest::newRow("thousands where a comma groups") << "en_US"
+                                                        << "1,500" << 1500.0;
         QTest::newRow("spaces") << "C"
                                 << " 2 " << 2.0;
         QTest::newRow("empty") << "C"

@@ -71,8 +71,11 @@ bool dueBetween(const QDateTime& previousTick, const QDateTime& thisTick, const 
 
 std::optional<double> readNumber(const QString& text)
 {
+    // The C locale reads plain numbers only: "1,125" is a German's 1.125, not 1125.
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    double value = plain.toDouble(text.trimmed(), &ok);
     if (!ok)
         value = QLocale().toDouble(text.trimmed(), &ok); // the user's own number format
     if (!ok)
