@@ -8,7 +8,8 @@ namespace Schedule {
 
 QString FormatCountdown(qint64 seconds)
 {
-    const qint64 inDay = std::llabs(seconds) % 86400;
+    // The remainder first: the size of the most negative qint64 is no qint64.
+    const qint64 inDay = std::llabs(seconds % 86400);
     return QStringLiteral("%1:%2:%3")
         .arg(inDay / 3600, 2, 10, QLatin1Char('0'))
         .arg(inDay / 60 % 60, 2, 10, QLatin1Char('0'))
