@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // without the sign (the size of the most negative qint64 is no qint64).
     const std::uint64_t size64 =
         seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-    if (static_cast<std::uint64_t>(hours * 3600 + minutes * 60 + secondsShown) != size64 % 86400)
+    const int inDay = hours * 3600 + minutes * 60 + secondsShown;
+    if (static_cast<std::uint64_t>(inDay) != size64 % 86400)
         fail("the countdown shows the seconds left in the day", seconds, shown);
 
     // The same a whole day later, and for the same number counted down.
