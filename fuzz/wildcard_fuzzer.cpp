@@ -1,8 +1,10 @@
 // The wildcard match of file names (wildcardMatch), against a plain table-filling matcher that
-// follows the rule as written. The input is a pattern, a line break, and a name.
+// follows the rule as written. The input is a pattern, a line break, and a name (UTF-8, so
+// surrogates come in pairs: toUcs4 reads them as the reference's characters).
 #include "FuzzCheck.h"
 #include "platform/Wildcard.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -10,31 +12,33 @@
 #include <vector>
 
 namespace {
-bool sameLetter(QChar a, QChar b)
+bool sameLetter(char32_t a, char32_t b)
 {
-    return a.toCaseFolded() == b.toCaseFolded();
+    return QChar::toCaseFolded(a) == QChar::toCaseFolded(b);
 }
 
 // "*" any run, "?" one character, any other character itself in either case, and "*.*" every
-// name. matches[j]: the pattern so far matches the first j characters of the name.
-bool reference(const QString& pattern, const QString& name)
+// name; characters, not UTF-16 units. matches[j]: the pattern so far matches the first j
+// characters of the name.
+bool reference(const QString& patternText, const QString& nameText)
 {
-    if (pattern == QStringLiteral("*.*"))
+    if (patternText == QStringLiteral("*.*"))
         return true;
+    const QList<uint> pattern = patternText.toUcs4();
+    const QList<uint> name = nameText.toUcs4();
     const auto n = static_cast<std::size_t>(name.size());
     std::vector<char> matches(n + 1, 0);
     matches[0] = 1;
-    for (const QChar p : pattern) {
+    for (const uint p : pattern) {
         std::vector<char> next(n + 1, 0);
-        if (p == QLatin1Char('*')) {
+        if (p == u'*') {
             char any = 0;
             for (std::size_t j = 0; j <= n; ++j)
                 next[j] = any = static_cast<char>(any || matches[j]);
         } else {
             for (std::size_t j = 1; j <= n; ++j) {
-                const QChar c = name[static_cast<qsizetype>(j - 1)];
-                next[j] = static_cast<char>(matches[j - 1] &&
-                                            (p == QLatin1Char('?') || sameLetter(p, c)));
+                const uint c = name[static_cast<qsizetype>(j - 1)];
+                next[j] = static_cast<char>(matches[j - 1] && (p == u'?' || sameLetter(p, c)));
             }
         }
         matches.swap(next);
