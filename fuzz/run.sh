@@ -21,9 +21,11 @@ trap 'rm -rf "$scratch" "$log"' EXIT
 "$fuzzer" -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$@" \
     "$scratch" "$seeds" >"$log" 2>&1
 status=$?
-runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -1)
+stat() { sed -nE "s/^stat::$1: *([0-9]+).*/\\1/p" "$log" | tail -1; }
+runs=$(stat number_of_executed_units)
 if ((status == 0)); then
-    echo "$name: ${runs:-?} inputs, no crash"
+    echo "$name: ${runs:-?} inputs in ${SECONDS}s ($(stat average_exec_per_sec)/s," \
+        "peak RSS $(stat peak_rss_mb) MB), no crash"
     exit 0
 fi
 cat "$log"

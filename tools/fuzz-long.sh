@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# tools/fuzz-long.sh [BUILD_DIR] — the long fuzzing run: builds the fuzz tree (default
-# build-fuzz: clang, PICTAVO_FUZZ) and runs each fuzz target of fuzz/ for ten million inputs,
-# one after another, printing for each how many inputs it ran and any crash or broken property
-# it found. A failing input is kept in BUILD_DIR/fuzz-artifacts/, each target's full log in
-# BUILD_DIR/fuzz-logs/. Exits 1 when any target found something.
+# tools/fuzz-long.sh [BUILD_DIR [TARGET...]] — the long fuzzing run: builds the fuzz tree
+# (default build-fuzz: clang, PICTAVO_FUZZ) and runs each fuzz target of fuzz/ (or the ones
+# named) for ten million inputs, one after another, printing for each how many inputs it ran
+# and any crash or broken property it found. A failing input is kept in
+# BUILD_DIR/fuzz-artifacts/, each target's full log in BUILD_DIR/fuzz-logs/. Exits 1 when any
+# target found something.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build-fuzz}")
@@ -16,6 +17,9 @@ trap 'rm -f "$log"' EXIT
     >"$log" 2>&1 || { cat "$log"; exit 1; }
 
 read -ra names < <(sed -nE 's/^set\(PICTAVO_FUZZERS (.*)\)$/\1/p' fuzz/fuzzers.cmake)
+if (($# > 1)); then
+    names=("${@:2}")
+fi
 mkdir -p "$build/fuzz-logs"
 status=0
 for name in "${names[@]}"; do
