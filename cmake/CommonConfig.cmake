@@ -30,7 +30,20 @@ if(pictavo_sanitizer MATCHES "^(on|yes|true|y|1)$")
 elseif(pictavo_sanitizer MATCHES "^(off|no|false|n|0)?$")
   set(pictavo_sanitizer "")
 endif()
-if(pictavo_sanitizer STREQUAL "address")
+if(PICTAVO_FUZZ)
+  # Every library the fuzz targets link is instrumented for libFuzzer's coverage and checked by
+  # AddressSanitizer and UndefinedBehaviorSanitizer; the targets add libFuzzer's main (fuzz/).
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "PICTAVO_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++), not ${CMAKE_CXX_COMPILER_ID}")
+  endif()
+  if(pictavo_sanitizer)
+    message(FATAL_ERROR "PICTAVO_FUZZ brings its own sanitizers: leave PICTAVO_SANITIZE empty")
+  endif()
+  target_compile_options(pictavo_common INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(pictavo_common INTERFACE -fsanitize=address,undefined)
+elseif(pictavo_sanitizer STREQUAL "address")
   target_compile_options(pictavo_common INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(pictavo_common INTERFACE -fsanitize=address,undefined)

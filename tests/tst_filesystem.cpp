@@ -192,6 +192,23 @@ private Q_SLOTS:
                                         << "ÄBC.JPG" << true;
         QTest::newRow("non-ASCII folded") << "ä*.jpg"
                                           << "Äpfel.jpg" << true;
+        // A star in the pattern is a wildcard even where the name has a star of its own.
+        QTest::newRow("star facing a star") << "holiday*.jpg"
+                                            << "holiday*2024.jpg" << true;
+        QTest::newRow("second star facing a star") << "*x*.jpg"
+                                                   << "ax*b.jpg" << true;
+        QTest::newRow("star facing a star, no match") << "holiday*.jpg"
+                                                      << "holiday*2024.png" << false;
+        // Characters beyond U+FFFF, two UTF-16 units each: Deseret's capital and small
+        // long I (U+10400, U+10428), and an emoji.
+        QTest::newRow("case beyond U+FFFF") << "a?\U00010428.jpg"
+                                            << "AB\U00010400.JPG" << true;
+        QTest::newRow("case beyond U+FFFF, extension only") << "*.\U00010428"
+                                                            << "x.\U00010400" << true;
+        QTest::newRow("question mark, a character beyond U+FFFF") << "?.png"
+                                                                  << "\U0001F600.png" << true;
+        QTest::newRow("question marks, half a character each") << "??.png"
+                                                               << "\U0001F600.png" << false;
     }
     void wildcards()
     {

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace Schedule;
 
 class TestSchedule : public QObject
@@ -19,6 +21,9 @@ private Q_SLOTS:
         QTest::newRow("days are dropped") << qint64(90000) << "01:00:00";
         QTest::newRow("negative shows its size") << qint64(-5) << "00:00:05";
         QTest::newRow("a second short of a day") << qint64(86399) << "23:59:59";
+        // Its size, 2^63, is no qint64: still 55808 seconds past a whole number of days.
+        QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "15:30:08";
+        QTest::newRow("most positive") << std::numeric_limits<qint64>::max() << "15:30:07";
     }
     void formatCountdown()
     {
@@ -154,6 +159,13 @@ private Q_SLOTS:
                                         << "1,5" << 1.5;
         QTest::newRow("C decimal in German") << "de_DE"
                                              << "1.5" << 1.5;
+        // Three decimals after a comma are the user's decimal, not the C locale's thousands.
+        QTest::newRow("German three decimals") << "de_DE"
+                                               << "1,125" << 1.125;
+        QTest::newRow("French three decimals") << "fr_FR"
+                                               << "0,250" << 0.25;
+        QTest::newRow("thousands where a comma groups") << "en_US"
+                                                        << "1,500" << 1500.0;
         QTest::newRow("spaces") << "C"
                                 << " 2 " << 2.0;
         QTest::newRow("empty") << "C"

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config python3 procps util-linux
   clang-format clang-tidy
+  clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libxcb1-dev libxcb-randr0-dev libxcb-res0-dev
   libglib2.0-dev libglib2.0-bin dbus dbus-x11

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the suite three times (plain; with AddressSanitizer and
-# UndefinedBehaviorSanitizer; and the tests that run threads with ThreadSanitizer), every build
-# with warnings as errors, runs the code checks (tools/lint.sh: clang-format and clang-tidy),
-# and runs all the builds' tests in one CTest run, whose summary is the last line.
+# UndefinedBehaviorSanitizer; and the tests that run threads with ThreadSanitizer) and the fuzz
+# targets (fuzz/, with clang and libFuzzer), every build with warnings as errors, runs the code
+# checks (tools/lint.sh: clang-format and clang-tidy), and runs all the builds' tests in one
+# CTest run, whose summary is the last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -19,8 +20,14 @@ quiet cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICT
   -DPICTAVO_SANITIZE=thread
 quiet cmake --build build-tsan -j "$jobs" --target pictavo_threaded_tests
 
+# Only the fuzz targets and the libraries they link, instrumented for libFuzzer.
+quiet cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON -DPICTAVO_FUZZ=ON
+quiet cmake --build build-fuzz -j "$jobs" --target pictavo_fuzzers
+
 quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON \
-  -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin" -DPICTAVO_TSAN_BIN="$PWD/build-tsan/bin"
+  -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin" -DPICTAVO_TSAN_BIN="$PWD/build-tsan/bin" \
+  -DPICTAVO_FUZZ_BIN="$PWD/build-fuzz/bin"
 quiet cmake --build build -j "$jobs"
 quiet tools/lint.sh build
 

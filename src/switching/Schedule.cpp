@@ -8,7 +8,8 @@ namespace Schedule {
 
 QString FormatCountdown(qint64 seconds)
 {
-    const qint64 inDay = std::llabs(seconds) % 86400;
+    // The remainder first: the size of the most negative qint64 is no qint64.
+    const qint64 inDay = std::llabs(seconds % 86400);
     return QStringLiteral("%1:%2:%3")
         .arg(inDay / 3600, 2, 10, QLatin1Char('0'))
         .arg(inDay / 60 % 60, 2, 10, QLatin1Char('0'))
@@ -71,8 +72,11 @@ bool dueBetween(const QDateTime& previousTick, const QDateTime& thisTick, const 
 
 std::optional<double> readNumber(const QString& text)
 {
+    // The C locale reads plain numbers only: "1,125" is a German's 1.125, not 1125.
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    double value = plain.toDouble(text.trimmed(), &ok);
     if (!ok)
         value = QLocale().toDouble(text.trimmed(), &ok); // the user's own number format
     if (!ok)
