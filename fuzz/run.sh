@@ -28,6 +28,10 @@ if ((status == 0)); then
         "peak RSS $(stat peak_rss_mb) MB), no crash"
     exit 0
 fi
+if grep -q 'libFuzzer: run interrupted' "$log"; then
+    echo "$name: ${runs:-?} inputs in ${SECONDS}s, interrupted before the end, no crash"
+    exit "$status"
+fi
 cat "$log"
 what=$(grep -m1 -E '^Property failed:|ERROR: |runtime error:|deadly signal|timeout' "$log")
 input=$(sed -nE 's/.*Test unit written to (.*)$/\1/p' "$log" | tail -1)
