@@ -126,15 +126,34 @@ stop() {
   term=$(awk -v a="$from" -v b="$to" 'BEGIN { printf "%.4f", b - a }')
 }
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$app/status"; }
-cpu_ns() { { cat "/proc/$app"/task/*/schedstat 2>/dev/null || true; } | awk '{ s += $1 } END { printf "%.0f", s }'; }
-# cpu_rate SECONDS: the program's CPU over the next SECONDS, in ms per second.
+# clock: microseconds on the wall clock, as now_us.
+clock() { now_us=${EPOCHREALTIME/[.,]/}; now_us=$((10#$now_us)); }
+# tasks SAMPLE: each of the program's threads with its time on CPU so far (ns), as lines of
+# SAMPLE TID NS.
+tasks() {
+  local file ns task
+  for file in "/proc/$app"/task/*/schedstat; do
+    task=${file%/schedstat}
+    read -r ns _ 2>/dev/null <"$file" && echo "$1 ${task##*/} $ns"
+  done
+}
+# cpu_rate SECONDS: the program's CPU over the next SECONDS, in ms per second. The threads are
+# looked at every second, each counted from its first look to its last: a thread that ends in
+# between (Qt's pool lets an idle thread go after 30 s) takes its whole past with it.
 cpu_rate() {
-  local from=$EPOCHREALTIME used to
-  used=$(cpu_ns)
-  sleep "$1"
-  used=$(($(cpu_ns) - used))
-  to=$EPOCHREALTIME
-  awk -v ns="$used" -v a="$from" -v b="$to" 'BEGIN { printf "%.3f", ns / 1e6 / (b - a) }'
+  local from sample=0
+  clock; from=$now_us
+  : >"$work/tasks"
+  while
+    tasks "$sample" >>"$work/tasks"
+    clock
+    ((now_us - from < $1 * 1000000))
+  do
+    sleep 1
+    ((++sample))
+  done
+  awk -v us=$((now_us - from)) '$1 == 0 { first[$2] = $3 } { last[$2] = $3 }
+    END { for (t in last) ns += last[t] - first[t]; printf "%.3f", ns / us }' "$work/tasks"
 }
 wm_state() { xprop -id "$win" WM_STATE 2>/dev/null | grep -o 'window state: [A-Za-z]*' | awk '{ print $3 }'; }
 iconic() { [[ $(wm_state) == Iconic ]]; }
