@@ -213,11 +213,12 @@ void Lifetime::saveLists()
 {
     const QString where = locationIn("Form1.Form_QueryUnload");
     m_tools.listSaver.settle(); // no older snapshot may land after this one
-    for (const auto& [key, text] : listsToStore()()) {
-        m_tools.errors.step(where, key == Key::ImageFiles ? 4 : 8, [&, &key = key, &text = text] {
-            m_tools.store.SaveSetting(key, text);
-        });
-    }
+    // Both lists in one rewrite of the file.
+    m_tools.errors.step(where, 4, [&] {
+        const ListSaver::Values lists = listsToStore()();
+        if (!lists.isEmpty())
+            m_tools.store.SaveSettings(lists);
+    });
 }
 
 void Lifetime::Form_QueryUnload()
