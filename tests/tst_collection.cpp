@@ -578,7 +578,8 @@ private Q_SLOTS:
             QString text(int i) const override { return items.text(i); }
             void setText(int i, const QString& t) override { items.setText(i, t); }
             void add(const QString& t) override { items.add(t); }
-            void addMany(const QStringList& t) override { items.addMany(t); }
+            void addAll(const TextList& t) override { items.addAll(t); }
+            TextList all() const override { return items.all(); }
             void insert(int i, const QString& t) override { items.insert(i, t); }
             void remove(int i) override { items.remove(i); }
             void clear() override { items.clear(); }

@@ -121,10 +121,10 @@ private Q_SLOTS:
         // The playlist is a list of strings with no widget at all.
         QVERIFY(!m_form->findChild<QWidget*>(QStringLiteral("ListView3")));
         QCOMPARE(m_form->ListView3().count(), 0);
-        QCOMPARE(FormControls(*m_form).ListView1->headerItem()->text(0),
+        QCOMPARE(FormControls(*m_form).ListView1->model()->headerData(0, Qt::Horizontal),
                  QStringLiteral("Image File(s)"));
         QCOMPARE(FormControls(*m_form).ListView1->columnWidth(0), 6500 / 15);
-        QCOMPARE(FormControls(*m_form).ListView5->headerItem()->text(0),
+        QCOMPARE(FormControls(*m_form).ListView5->model()->headerData(0, Qt::Horizontal),
                  QStringLiteral("Image Folder(s)"));
     }
 
@@ -197,7 +197,7 @@ private Q_SLOTS:
         const QString folder = tree.filePath(QStringLiteral("Pics"));
         const QString file = tree.filePath(QStringLiteral("Pics/a b.jpg"));
         data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)});
-        for (QTreeWidget* list : {FormControls(form).ListView1, FormControls(form).ListView5}) {
+        for (QTreeView* list : {FormControls(form).ListView1, FormControls(form).ListView5}) {
             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
                                   Qt::NoModifier);
             QCoreApplication::sendEvent(list->viewport(), &enter);
@@ -215,6 +215,73 @@ private Q_SLOTS:
                                 Qt::NoModifier);
         QCoreApplication::sendEvent(FormControls(form).ListView1->viewport(), &refused);
         QVERIFY(!refused.isAccepted());
+    }
+
+    void listGesturesOnTheShownLists()
+    {
+        FakeServices fakes;
+        Form1 form(fakes.services);
+        QStringList files;
+        for (int i = 1; i <= 60; ++i)
+            files << QStringLiteral("/p/%1.jpg").arg(i);
+        form.ListView1().addMany(files);
+        form.ListView5().addMany({QStringLiteral("/a/"), QStringLiteral("/b/")});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTreeView* list = FormControls(form).ListView1;
+        QWidget* rows = list->viewport();
+        const auto centre = [list](int row) {
+            return list->visualRect(list->model()->index(row - 1, 0)).center();
+        };
+        const auto mouse = [rows](QEvent::Type type, QPoint at) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, rows->mapToGlobal(at), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(rows, &event);
+        };
+
+        // A press picks a row up and carries it, swapping as it passes the others.
+        mouse(QEvent::MouseButtonPress, centre(2));
+        mouse(QEvent::MouseMove, centre(3));
+        mouse(QEvent::MouseMove, centre(4));
+        mouse(QEvent::MouseButtonRelease, centre(4));
+        QCOMPARE(form.ListView1().texts().mid(0, 5),
+                 (QStringList{files[0], files[2], files[3], files[1], files[4]}));
+        QCOMPARE(form.ListView1().selectedIndex(), 4);
+
+        // Carried onto the last row in sight, the list shows the row after it.
+        const int last = form.ListView1().lastVisible();
+        QVERIFY(last > 4 && last < 60);
+        mouse(QEvent::MouseButtonPress, centre(last - 1));
+        mouse(QEvent::MouseMove, centre(last));
+        mouse(QEvent::MouseButtonRelease, centre(last));
+        QCOMPARE(form.ListView1().selectedIndex(), last);
+        QVERIFY(rows->rect().contains(list->visualRect(list->model()->index(last, 0))));
+
+        // The buttons move the selected row and keep it selected and in sight.
+        form.ListView1().select(60);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("PushButton1")),
+                          Qt::LeftButton);
+        QCOMPARE(form.ListView1().text(59), files[59]);
+        QCOMPARE(form.ListView1().selectedIndex(), 59);
+        QVERIFY(rows->rect().contains(list->visualRect(list->model()->index(58, 0))));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("PushButton5")),
+                          Qt::LeftButton);
+        QCOMPARE(form.ListView1().text(60), files[59]);
+        QCOMPARE(form.ListView1().selectedIndex(), 60);
+
+        // A double-click takes the selected file out; Delete takes the selected folder out.
+        list->scrollToTop();
+        mouse(QEvent::MouseButtonPress, centre(1));
+        mouse(QEvent::MouseButtonRelease, centre(1));
+        QTest::mouseDClick(rows, Qt::LeftButton, Qt::NoModifier, centre(1));
+        QCOMPARE(form.ListView1().count(), 59);
+        QCOMPARE(form.ListView1().text(1), files[2]);
+        QTreeView* folders = FormControls(form).ListView5;
+        form.ListView5().select(1);
+        QTest::keyClick(folders, Qt::Key_Delete);
+        QCOMPARE(form.ListView5().texts(), QStringList{QStringLiteral("/b/")});
     }
 
     void everyControlFitsInsideTheWindow()

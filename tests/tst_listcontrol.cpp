@@ -2,7 +2,8 @@
 #include "platform/ListControl.h"
 #include "platform/widgets/TreeListControl.h"
 
-#include <QTreeWidget>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -12,13 +13,13 @@ class TestListControl : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTreeWidget> m_tree;
+    std::unique_ptr<QTreeView> m_tree;
     std::unique_ptr<ListControl> m_list;
 
     void make(const QString& kind, const QStringList& items)
     {
         if (kind == QStringLiteral("tree")) {
-            m_tree = std::make_unique<QTreeWidget>();
+            m_tree = std::make_unique<QTreeView>();
             auto tree = std::make_unique<TreeListControl>(m_tree.get());
             tree->addColumn(QStringLiteral("Image File(s)"), 6500);
             m_list = std::move(tree);
@@ -97,7 +98,7 @@ private Q_SLOTS:
         m_tree->resize(300, 200);
         m_tree->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
-        const int rowHeight = m_tree->visualItemRect(m_tree->topLevelItem(0)).height();
+        const int rowHeight = m_tree->visualRect(m_tree->model()->index(0, 0)).height();
         QCOMPARE(m_list->itemAt(QPoint(5, rowHeight / 2)), 1);
         QCOMPARE(m_list->itemAt(QPoint(5, rowHeight + rowHeight / 2)), 2);
         QCOMPARE(m_list->firstVisible(), 1);
@@ -115,12 +116,12 @@ private Q_SLOTS:
 
     void columnsAreSetInTwips()
     {
-        QTreeWidget tree;
+        QTreeView tree;
         TreeListControl list(&tree);
         list.addColumn(QStringLiteral("Image Folder(s)"), 6800);
         list.addColumn(QString(), 1);
-        QCOMPARE(tree.columnCount(), 2);
-        QCOMPARE(tree.headerItem()->text(0), QStringLiteral("Image Folder(s)"));
+        QCOMPARE(tree.model()->columnCount(), 2);
+        QCOMPARE(tree.model()->headerData(0, Qt::Horizontal), QStringLiteral("Image Folder(s)"));
         QCOMPARE(tree.columnWidth(0), 453);
         QCOMPARE(tree.columnWidth(1), 0);
     }

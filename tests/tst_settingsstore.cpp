@@ -119,6 +119,43 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Trelvane.ini")});
     }
 
+    void aValueTheFileAlreadyHoldsIsNotWrittenAgain()
+    {
+        // Start-up sets every control to what the file holds: that must not rewrite a file
+        // that may hold lists of many megabytes, once per control.
+        Store s(path());
+        s.store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        const ino_t written = inodeOf(path());
+        s.store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        QCOMPARE(inodeOf(path()), written);
+        // What another writer changed meanwhile is seen: the value is written again.
+        Store other(path());
+        other.store.SaveSetting(Key::Text1, QStringLiteral("7"));
+        s.store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        QCOMPARE(Store(path()).store.GetSetting(Key::Text1), QStringLiteral("1"));
+        // So is a file removed meanwhile.
+        QFile::remove(path());
+        s.store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        QCOMPARE(Store(path()).store.GetSetting(Key::Text1), QStringLiteral("1"));
+    }
+
+    void aLongValueReadsBackAfterOtherKeysAreWritten()
+    {
+        QStringList files;
+        for (int i = 0; i < 3000; ++i)
+            files << QStringLiteral("/home/u/Pictures/%1/pict\u00e9 %2.jpg").arg(i % 40).arg(i);
+        const QString joined = ListText::joinFiles(files);
+        Store s(path());
+        s.store.SaveSetting(Key::ImageFiles, joined);
+        s.store.SaveSetting(Key::Text1, QStringLiteral("2"));
+        QCOMPARE(s.store.GetSetting(Key::ImageFiles), joined);
+        Store next(path());
+        QCOMPARE(next.store.GetSetting(Key::ImageFiles), joined);
+        next.store.SaveSetting(Key::Text2, QStringLiteral("5"));
+        QCOMPARE(next.store.GetSetting(Key::ImageFiles), joined);
+        QCOMPARE(Store(path()).store.GetSetting(Key::ImageFiles), joined);
+    }
+
     void readsSeeWhatAnotherWriterStored()
     {
         Store first(path());

@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -42,8 +42,8 @@ int main(int argc, char* argv[])
         folders
             << QStringLiteral("/home/someone/Pictures/Trip %1/").arg(i, 4, 10, QLatin1Char('0'));
 
-    QTreeWidget fileTree;
-    QTreeWidget folderTree;
+    QTreeView fileTree;
+    QTreeView folderTree;
     TreeListControl fileList(&fileTree);
     TreeListControl folderList(&folderTree);
     fileList.addColumn(QStringLiteral("Image File(s)"), 6500);
@@ -57,8 +57,8 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     for (int round = 0; round < kRounds; ++round) {
         timer.start();
-        const QStringList fileTexts = fileList.texts();
-        const QStringList folderTexts = folderList.texts();
+        const TextList fileTexts = fileList.all();
+        const TextList folderTexts = folderList.all();
         window << static_cast<double>(timer.nsecsElapsed()) / 1e6;
 
         timer.start();

@@ -25,7 +25,6 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
 const QString kAppTitle = QStringLiteral("Pictavo");
@@ -135,8 +134,8 @@ bool Form1::Form_Load()
     if (!m_parts->lifetime.Form_Load())
         return false;
     // From now on every edit of either list reaches the disk within moments.
-    for (const QTreeWidget* tree : {m_ui->ListView1, m_ui->ListView5}) {
-        const QAbstractItemModel* model = tree->model();
+    for (const TreeListControl* list : {&m_parts->ListView1, &m_parts->ListView5}) {
+        const QAbstractItemModel* model = list->model();
         // The saver, not the window, is the receiver: it goes before the lists do.
         ListSaver* saver = &m_parts->listSaver;
         connect(model, &QAbstractItemModel::rowsInserted, saver, &ListSaver::changed);

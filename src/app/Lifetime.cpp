@@ -73,15 +73,15 @@ bool Lifetime::Form_Load()
     });
     m_startMinimised = m_tools.window.startInTray();
     errors.step(where, 14, [&] {
-        m_tools.files.addMany(usableEntries(
-            Key::ImageFiles, ListText::splitFiles(store.GetSetting(Key::ImageFiles)), 15));
+        m_tools.files.addAll(usableEntries(
+            Key::ImageFiles, ListText::fileEntries(store.GetSetting(Key::ImageFiles)), 15));
     });
     m_filesRestored = true;
     if (m_tools.files.count() > 0)
         m_tools.playlistPosition = 1;
     errors.step(where, 17, [&] {
-        m_tools.folders.addMany(usableEntries(
-            Key::Listview5, ListText::splitFolders(store.GetSetting(Key::Listview5)), 18));
+        m_tools.folders.addAll(usableEntries(
+            Key::Listview5, ListText::folderEntries(store.GetSetting(Key::Listview5)), 18));
     });
     m_foldersRestored = true;
     m_tools.collection.CorrelateListviewsWrapper();
@@ -90,23 +90,36 @@ bool Lifetime::Form_Load()
     return true;
 }
 
-QStringList Lifetime::usableEntries(const QString& key, const QStringList& stored, int line)
+TextList Lifetime::usableEntries(const QString& key, const TextList& stored, int line)
 {
     // A damaged or hand-made file can hold anything. No path is longer than the platform
     // allows, and a folder piece that is not a full path is what is left of a name that held
     // the separator (or was never a folder): it would be walked from wherever we started.
     const bool folders = key == Key::Listview5;
-    QStringList kept;
-    kept.reserve(stored.size());
     int tooLong = 0;
     QStringList partial;
-    for (const QString& entry : stored) {
-        if (entry.size() >= Paths::MaxPath)
+    const auto usable = [&](qsizetype i) {
+        if (stored.lengthAt(i) >= Paths::MaxPath) {
             ++tooLong;
-        else if (folders && !Paths::isAbsolute(entry))
-            partial.append(entry);
-        else
-            kept.append(entry);
+            return false;
+        }
+        if (folders && !Paths::isAbsolute(stored.at(i))) {
+            partial.append(stored.at(i));
+            return false;
+        }
+        return true;
+    };
+    qsizetype firstLeftOut = 0;
+    while (firstLeftOut < stored.size() && usable(firstLeftOut))
+        ++firstLeftOut;
+    if (firstLeftOut == stored.size())
+        return stored; // the usual case: all of it, and no copy
+    TextList kept;
+    for (qsizetype i = 0; i < firstLeftOut; ++i)
+        kept.append(stored.at(i));
+    for (qsizetype i = firstLeftOut + 1; i < stored.size(); ++i) {
+        if (usable(i))
+            kept.append(stored.at(i));
     }
     const auto entries = [](qsizetype n) {
         return n == 1 ? QStringLiteral("1 entry") : QStringLiteral("%1 entries").arg(n);
@@ -185,8 +198,8 @@ ListSaver::Prepare Lifetime::listsToStore() const
 {
     // A list start-up has not restored yet is still only on disk: storing it now would
     // store it empty.
-    return [files = m_filesRestored ? std::optional(m_tools.files.texts()) : std::nullopt,
-            folders = m_foldersRestored ? std::optional(m_tools.folders.texts()) : std::nullopt] {
+    return [files = m_filesRestored ? std::optional(m_tools.files.all()) : std::nullopt,
+            folders = m_foldersRestored ? std::optional(m_tools.folders.all()) : std::nullopt] {
         ListSaver::Values values;
         if (files)
             values.append({Key::ImageFiles, ListText::joinFiles(*files)});
@@ -200,11 +213,12 @@ void Lifetime::saveLists()
 {
     const QString where = locationIn("Form1.Form_QueryUnload");
     m_tools.listSaver.settle(); // no older snapshot may land after this one
-    for (const auto& [key, text] : listsToStore()()) {
-        m_tools.errors.step(where, key == Key::ImageFiles ? 4 : 8, [&, &key = key, &text = text] {
-            m_tools.store.SaveSetting(key, text);
-        });
-    }
+    // Both lists in one rewrite of the file.
+    m_tools.errors.step(where, 4, [&] {
+        const ListSaver::Values lists = listsToStore()();
+        if (!lists.isEmpty())
+            m_tools.store.SaveSettings(lists);
+    });
 }
 
 void Lifetime::Form_QueryUnload()

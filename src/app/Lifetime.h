@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ListSaver.h"
+#include "platform/TextList.h"
 #include "switching/SwitchingControls.h"
 
 #include <QIcon>
@@ -88,7 +89,7 @@ public:
 private:
     void restoreSchedule();
     // The stored entries of a list that can be paths; one report for those left out.
-    QStringList usableEntries(const QString& key, const QStringList& stored, int line);
+    TextList usableEntries(const QString& key, const TextList& stored, int line);
 
     Tools m_tools;
     bool m_loading = false;

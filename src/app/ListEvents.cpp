@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -25,7 +25,7 @@ QStringList droppedPaths(const QMimeData* data)
 }
 } // namespace
 
-ListEvents::ListEvents(QTreeWidget* tree, Pointer& pointer) : QObject(tree), m_busyFlag(pointer)
+ListEvents::ListEvents(QTreeView* tree, Pointer& pointer) : QObject(tree), m_busyFlag(pointer)
 {
     tree->setAcceptDrops(true);
     tree->viewport()->setAcceptDrops(true);

@@ -6,7 +6,7 @@
 class Collection;
 class FileListDrag;
 class Pointer;
-class QTreeWidget;
+class QTreeView;
 class TreeListControl;
 class WindowPointer;
 
@@ -15,7 +15,7 @@ class ListEvents : public QObject
 {
 public:
     // Watches the list and its viewport; lives as long as the list.
-    ListEvents(QTreeWidget* tree, Pointer& pointer);
+    ListEvents(QTreeView* tree, Pointer& pointer);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QSessionManager>
+#include <QTimer>
 
 int runPictavo(QApplication& application)
 {
@@ -53,5 +54,6 @@ int runPictavo(QApplication& application)
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.saveLists(); });
     form.showAtStart();
+    QTimer::singleShot(0, &form, [] { giveBackFreedMemory(); });
     return application.exec();
 }

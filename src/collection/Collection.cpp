@@ -55,7 +55,7 @@ void Collection::CorrelateListviewsWrapper()
     const QString where = locationIn("Main.CorrelateListviewsWrapper");
     Hourglass busy(m_tools.pointer);
     m_tools.errors.step(where, 2, [&] { m_lists.playlist.clear(); });
-    m_tools.errors.step(where, 3, [&] { m_lists.playlist.addMany(m_lists.files.texts()); });
+    m_tools.errors.step(where, 3, [&] { m_lists.playlist.addAll(m_lists.files.all()); });
     if (m_lists.folders.count() == 0)
         return;
 
@@ -408,11 +408,7 @@ void Collection::loadSamples()
 
 bool ListContainsText(const ListControl& list, const QString& text)
 {
-    for (int i = 1; i <= list.count(); ++i) {
-        if (list.text(i) == text)
-            return true;
-    }
-    return false;
+    return list.all().contains(text);
 }
 
 void FileListDrag::itemClick(int index)

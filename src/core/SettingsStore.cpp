@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 
 #include <QHash>
+#include <QStringTokenizer>
 
 #include <cmath>
 
@@ -72,11 +73,22 @@ QString joinFiles(const QStringList& paths)
     return paths.join(FileSeparator);
 }
 
+QString joinFiles(const TextList& paths)
+{
+    return paths.join(FileSeparator);
+}
+
+TextList fileEntries(const QString& stored)
+{
+    TextList files;
+    for (const QStringView piece : qTokenize(stored, FileSeparator, Qt::SkipEmptyParts))
+        files.append(piece);
+    return files;
+}
+
 QStringList splitFiles(const QString& stored)
 {
-    if (stored.isEmpty())
-        return {};
-    return stored.split(FileSeparator, Qt::SkipEmptyParts);
+    return fileEntries(stored).toStringList();
 }
 
 QString joinFolders(const QStringList& paths)
@@ -84,17 +96,24 @@ QString joinFolders(const QStringList& paths)
     return paths.join(FolderSeparator);
 }
 
-QStringList splitFolders(const QString& stored)
+QString joinFolders(const TextList& paths)
 {
-    QStringList folders;
-    if (stored.isEmpty())
-        return folders;
-    const QStringList pieces = stored.split(FolderSeparator);
-    for (const QString& piece : pieces) {
+    return paths.join(FolderSeparator);
+}
+
+TextList folderEntries(const QString& stored)
+{
+    TextList folders;
+    for (const QStringView piece : qTokenize(stored, FolderSeparator)) {
         if (!piece.trimmed().isEmpty())
             folders.append(piece); // kept untrimmed
     }
     return folders;
+}
+
+QStringList splitFolders(const QString& stored)
+{
+    return folderEntries(stored).toStringList();
 }
 
 } // namespace ListText

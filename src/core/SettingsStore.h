@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Settings.h"
+#include "platform/TextList.h"
 
 #include <QList>
 #include <QString>
@@ -68,9 +69,14 @@ inline const QString FileSeparator = QStringLiteral("||MySeparator||");
 inline const QString FolderSeparator = QStringLiteral(";");
 
 QString joinFiles(const QStringList& paths);
+QString joinFiles(const TextList& paths);
 QStringList splitFiles(const QString& stored);
 QString joinFolders(const QStringList& paths);
+QString joinFolders(const TextList& paths);
 QStringList splitFolders(const QString& stored);
+// The same splits straight into a list's block, with no string per entry on the way.
+TextList fileEntries(const QString& stored);
+TextList folderEntries(const QString& stored);
 } // namespace ListText
 
 // The stored spellings of booleans and numbers, read as the original did.

@@ -2,16 +2,6 @@
 
 #include "Failure.h"
 
-namespace {
-// toUtf8 allocates for the worst case; a playlist keeps only what the text needs.
-QByteArray compact(const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    bytes.squeeze();
-    return bytes;
-}
-} // namespace
-
 void ListControl::checkIndex(int index, int last)
 {
     if (index < 1 || index > last)
@@ -21,19 +11,19 @@ void ListControl::checkIndex(int index, int last)
 QString StringListControl::text(int index) const
 {
     checkIndex(index, count());
-    return QString::fromUtf8(m_items.at(index - 1));
+    return m_items.at(index - 1);
 }
 
 void StringListControl::setText(int index, const QString& text)
 {
     checkIndex(index, count());
-    m_items[index - 1] = compact(text);
+    m_items.replace(index - 1, text);
 }
 
 void StringListControl::insert(int index, const QString& text)
 {
     checkIndex(index, count() + 1);
-    m_items.insert(index - 1, compact(text));
+    m_items.insert(index - 1, text);
 }
 
 void StringListControl::remove(int index)
@@ -47,7 +37,6 @@ void StringListControl::remove(int index)
 void StringListControl::clear()
 {
     m_items.clear();
-    m_items.squeeze();
     m_selected = 0;
 }
 
@@ -57,14 +46,12 @@ void StringListControl::select(int index)
     m_selected = index;
 }
 
-void StringListControl::addMany(const QStringList& texts)
+void StringListControl::addAll(const TextList& texts)
 {
-    m_items.reserve(m_items.size() + texts.size());
-    for (const QString& text : texts)
-        m_items.append(compact(text));
+    m_items.append(texts);
 }
 
 void StringListControl::add(const QString& text)
 {
-    m_items.append(compact(text));
+    m_items.append(text);
 }

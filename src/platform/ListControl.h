@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include "platform/TextList.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -17,8 +17,11 @@ public:
     virtual QString text(int index) const = 0;
     virtual void setText(int index, const QString& text) = 0;
     virtual void add(const QString& text) = 0;
-    // Adds many items at the end in one go.
-    virtual void addMany(const QStringList& texts) = 0;
+    // Adds many items at the end in one go; into an empty list, they share the texts' block.
+    virtual void addAll(const TextList& texts) = 0;
+    void addMany(const QStringList& texts) { addAll(TextList::fromStringList(texts)); }
+    // All the items: a copy that costs nothing until one side changes.
+    virtual TextList all() const = 0;
     // Inserts so that the new item stands at index (1 ... count + 1).
     virtual void insert(int index, const QString& text) = 0;
     virtual void remove(int index) = 0;
@@ -34,22 +37,15 @@ public:
     virtual int lastVisible() const = 0;
     virtual void takeFocus() = 0;
 
-    QStringList texts() const
-    {
-        QStringList all;
-        all.reserve(count());
-        for (int i = 1; i <= count(); ++i)
-            all.append(text(i));
-        return all;
-    }
+    QStringList texts() const { return all().toStringList(); }
 
 protected:
     // Throws Failure unless 1 <= index <= last.
     static void checkIndex(int index, int last);
 };
 
-// The hidden playlist: the list operations over plain strings, no widget per item. The
-// texts are kept as UTF-8, which halves what a long playlist of paths costs.
+// The hidden playlist: the list operations over the texts alone. Built from the file list, it
+// shares that list's block until a folder's pictures are added to it.
 class StringListControl final : public ListControl
 {
 public:
@@ -57,7 +53,8 @@ public:
     QString text(int index) const override;
     void setText(int index, const QString& text) override;
     void add(const QString& text) override;
-    void addMany(const QStringList& texts) override;
+    void addAll(const TextList& texts) override;
+    TextList all() const override { return m_items; }
     void insert(int index, const QString& text) override;
     void remove(int index) override;
     void clear() override;
@@ -70,6 +67,6 @@ public:
     void takeFocus() override {}
 
 private:
-    QList<QByteArray> m_items;
+    TextList m_items;
     int m_selected = 0;
 };

@@ -28,6 +28,11 @@ System makeSystem();
 // SIGTERM, SIGINT and SIGHUP), for as long as the returned object lives.
 std::unique_ptr<QObject> watchEndRequests(std::function<void()> onRequest);
 
+// Hands the memory freed so far back to the system. Start-up reads, splits and checks a
+// stored list of up to many megabytes once; what that needed for a moment is otherwise kept
+// by the allocator for a run that will not need it again.
+void giveBackFreedMemory();
+
 // Ends the process at once: no destructors, no further events. Whatever must survive has to
 // be on disk before this is called.
 [[noreturn]] void endProcessNow();

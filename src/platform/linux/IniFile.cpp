@@ -484,6 +484,12 @@ Document parse(QByteArrayView text, const QString& section)
     return document;
 }
 
+std::optional<QString> valueIn(QByteArrayView text, const Entry& entry)
+{
+    const Line line = classify(text, entry.start, entry.end);
+    return unescapedValue(text.sliced(line.equals + 1, line.end - line.equals - 1));
+}
+
 QByteArray store(QByteArrayView text, Document& document, const Values& values,
                  const QString& section)
 {

@@ -55,6 +55,8 @@ struct Document
 
 // Reads the whole text, and the keys of [section].
 Document parse(QByteArrayView text, const QString& section);
+// The value of an entry read again from the text parse() found it in.
+std::optional<QString> valueIn(QByteArrayView text, const Entry& entry);
 
 // The text with each value stored under its key in [section]: a key's line is rewritten where it
 // stands, new keys go at the end of the section, and a missing section is added at the end of

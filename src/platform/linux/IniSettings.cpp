@@ -80,6 +80,24 @@ void IniSettings::remember(const IniFile::Values& values)
     }
 }
 
+void IniSettings::keep(IniFile::Document document, const IniFile::Values& rewritten)
+{
+    // A list of many thousand paths would otherwise be held twice over, the second time in
+    // UTF-16; it is read again from the text on the rare occasions it is asked for.
+    constexpr qsizetype kDecodedAtMost = 4096;
+    m_spelledOnly.removeIf([&rewritten](const QString& key) {
+        return std::any_of(rewritten.cbegin(), rewritten.cend(),
+                           [&key](const auto& value) { return value.first == key; });
+    });
+    for (IniFile::Entry& entry : document.entries) {
+        if (entry.value && entry.value->size() > kDecodedAtMost) {
+            entry.value = QString();
+            m_spelledOnly.append(entry.key);
+        }
+    }
+    m_document = std::move(document);
+}
+
 // Makes sure what the file holds now is known; says why it can't be used.
 Settings::Status IniSettings::refresh()
 {
@@ -114,7 +132,8 @@ Settings::Status IniSettings::refresh()
     if (document.damaged)
         return keepAside(document);
     m_text = std::move(text);
-    m_document = std::move(document);
+    m_spelledOnly.clear();
+    keep(std::move(document));
     m_stamp = now;
     return Status::Ok;
 }
@@ -131,7 +150,8 @@ Settings::Status IniSettings::keepAside(const IniFile::Document& damaged)
     }
     remember(setSince);
     m_text.clear();
-    m_document = IniFile::parse({}, kGroup);
+    m_spelledOnly.clear();
+    keep(IniFile::parse({}, kGroup));
 
     const QString base = m_path + QStringLiteral(".broken-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -153,18 +173,16 @@ Settings::Status IniSettings::storePending()
     if (m_pending.isEmpty())
         return Status::Ok;
     IniFile::Document document = m_document;
-    QByteArray text = std::move(m_spare);
+    QByteArray text;
     IniFile::store(m_text, document, m_pending, kGroup, text);
     // Written beside and renamed into place once on disk: a reader sees the old file or the
     // new one, never a part.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        m_spare = std::move(text);
         return Status::Unwritable;
     }
-    m_spare = std::move(m_text);
     m_text = std::move(text);
-    m_document = std::move(document);
+    keep(std::move(document), m_pending);
     m_pending.clear();
     m_stamp = stampOf(m_path);
     return Status::Ok;
@@ -197,13 +215,21 @@ std::optional<QString> IniSettings::read(const QString& key)
     if (pending != m_pending.cend())
         return pending->second;
     if (const IniFile::Entry* entry = m_document.find(key))
-        return entry->value;
+        return m_spelledOnly.contains(key) ? IniFile::valueIn(m_text, *entry) : entry->value;
     return std::nullopt;
 }
 
 Settings::Status IniSettings::write(const QString& key, const QString& value)
 {
     const std::lock_guard lock(m_mutex);
+    // Restoring a control sets it to what the file holds; the file needs no rewrite for that.
+    if (m_pending.isEmpty() && refresh() == Status::Ok && !m_spelledOnly.contains(key)) {
+        const IniFile::Entry* entry = m_document.find(key);
+        if (entry && entry->value == value) {
+            m_last = Status::Ok;
+            return m_last;
+        }
+    }
     m_last = save({{key, value}});
     return m_last;
 }

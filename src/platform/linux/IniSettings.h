@@ -50,6 +50,9 @@ private:
     Status keepAside(const IniFile::Document& damaged);
     void keepInMemoryOnly(Status why);
     void remember(const IniFile::Values& values);
+    // Keeps what the text holds, long values only as the text spells them. After a write,
+    // rewritten names the keys it stored; the others stand in the text as they stood.
+    void keep(IniFile::Document document, const IniFile::Values& rewritten = {});
     Status storePending();
 
     const QString m_path;
@@ -59,8 +62,8 @@ private:
     Status m_memoryOnly = Status::Ok;
     Status m_last = Status::Ok;
     QByteArray m_text;            // the file as last read or written
-    QByteArray m_spare;           // the text before, its memory used again for the next write
     IniFile::Document m_document; // what m_text holds for [Pictavo]
+    QStringList m_spelledOnly;    // keys whose values m_document leaves to m_text
     std::optional<Stamp> m_stamp; // of the file m_text came from; nothing before the first look
     IniFile::Values m_pending;    // set since, not yet in the file; each key once
 };

@@ -1,7 +1,13 @@
 #include "platform/System.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
+
+void giveBackFreedMemory()
+{
+    ::malloc_trim(0);
+}
 
 void endProcessNow()
 {

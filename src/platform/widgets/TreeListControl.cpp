@@ -1,99 +1,185 @@
 #include "TreeListControl.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
-TreeListControl::TreeListControl(QTreeWidget* tree) : m_tree(tree)
+// The texts as rows, in the first of the columns; the others are empty.
+class TextListModel final : public QAbstractTableModel
 {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_texts.size());
+    }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_captions.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() != 0 || !checkIndex(index))
+            return {};
+        return m_texts.at(index.row());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= m_captions.size())
+            return {};
+        return m_captions.at(section);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+
+    void addColumn(const QString& caption)
+    {
+        const int column = static_cast<int>(m_captions.size());
+        beginInsertColumns({}, column, column);
+        m_captions.append(caption);
+        endInsertColumns();
+    }
+    const TextList& texts() const { return m_texts; }
+    void append(const TextList& texts)
+    {
+        if (texts.isEmpty())
+            return;
+        const int first = static_cast<int>(m_texts.size());
+        beginInsertRows({}, first, first + static_cast<int>(texts.size()) - 1);
+        m_texts.append(texts);
+        endInsertRows();
+    }
+    void insert(int row, const QString& text)
+    {
+        beginInsertRows({}, row, row);
+        m_texts.insert(row, text);
+        endInsertRows();
+    }
+    void replace(int row, const QString& text)
+    {
+        m_texts.replace(row, text);
+        const QModelIndex changed = index(row, 0);
+        Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+    }
+    void remove(int row)
+    {
+        beginRemoveRows({}, row, row);
+        m_texts.removeAt(row);
+        endRemoveRows();
+    }
+    void clear()
+    {
+        beginResetModel();
+        m_texts.clear();
+        endResetModel();
+    }
+
+private:
+    QStringList m_captions;
+    TextList m_texts;
+};
+
+TreeListControl::TreeListControl(QTreeView* tree) : m_tree(tree), m_model(new TextListModel(tree))
+{
+    m_tree->setModel(m_model);
     m_tree->setRootIsDecorated(false);
     m_tree->setUniformRowHeights(true);
+    m_tree->setItemsExpandable(false);
     m_tree->setSortingEnabled(false);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->setColumnCount(0);
+    m_tree->header()->setMinimumSectionSize(0);
+    m_tree->header()->setStretchLastSection(false);
+}
+
+const QAbstractItemModel* TreeListControl::model() const
+{
+    return m_model;
 }
 
 void TreeListControl::addColumn(const QString& caption, int widthTwips)
 {
-    const int column = m_tree->columnCount();
-    m_tree->setColumnCount(column + 1);
-    m_tree->headerItem()->setText(column, caption);
-    m_tree->header()->setMinimumSectionSize(0);
-    m_tree->header()->setStretchLastSection(false);
+    const int column = m_model->columnCount({});
+    m_model->addColumn(caption);
     m_tree->setColumnWidth(column, widthTwips / 15);
 }
 
 int TreeListControl::count() const
 {
-    return m_tree->topLevelItemCount();
+    return static_cast<int>(m_model->texts().size());
 }
 
 QString TreeListControl::text(int index) const
 {
     checkIndex(index, count());
-    return m_tree->topLevelItem(index - 1)->text(0);
+    return m_model->texts().at(index - 1);
 }
 
 void TreeListControl::setText(int index, const QString& text)
 {
     checkIndex(index, count());
-    m_tree->topLevelItem(index - 1)->setText(0, text);
+    m_model->replace(index - 1, text);
 }
 
 void TreeListControl::add(const QString& text)
 {
-    m_tree->addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
+    m_model->insert(count(), text);
 }
 
-void TreeListControl::addMany(const QStringList& texts)
+void TreeListControl::addAll(const TextList& texts)
 {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(texts.size());
-    for (const QString& text : texts)
-        items.append(new QTreeWidgetItem(QStringList{text}));
-    m_tree->addTopLevelItems(items);
+    m_model->append(texts);
+}
+
+TextList TreeListControl::all() const
+{
+    return m_model->texts();
 }
 
 void TreeListControl::insert(int index, const QString& text)
 {
     checkIndex(index, count() + 1);
-    m_tree->insertTopLevelItem(index - 1, new QTreeWidgetItem(QStringList{text}));
+    m_model->insert(index - 1, text);
 }
 
 void TreeListControl::remove(int index)
 {
     checkIndex(index, count());
-    delete m_tree->takeTopLevelItem(index - 1);
+    m_model->remove(index - 1);
 }
 
 void TreeListControl::clear()
 {
-    m_tree->clear();
+    m_model->clear();
 }
 
 int TreeListControl::selectedIndex() const
 {
-    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return 0;
-    return m_tree->indexOfTopLevelItem(selected.first()) + 1;
+    return selected.first().row() + 1;
 }
 
 void TreeListControl::select(int index)
 {
     checkIndex(index, count());
-    m_tree->setCurrentItem(m_tree->topLevelItem(index - 1));
+    m_tree->setCurrentIndex(m_model->index(index - 1, 0));
 }
 
 void TreeListControl::ensureVisible(int index)
 {
     checkIndex(index, count());
-    m_tree->scrollToItem(m_tree->topLevelItem(index - 1));
+    m_tree->scrollTo(m_model->index(index - 1, 0));
 }
 
 int TreeListControl::itemAt(const QPoint& point) const
 {
-    QTreeWidgetItem* item = m_tree->itemAt(point);
-    return item ? m_tree->indexOfTopLevelItem(item) + 1 : 0;
+    const QModelIndex item = m_tree->indexAt(point);
+    return item.isValid() ? item.row() + 1 : 0;
 }
 
 int TreeListControl::firstVisible() const

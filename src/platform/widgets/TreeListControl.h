@@ -2,22 +2,28 @@
 
 #include "platform/ListControl.h"
 
-class QTreeWidget;
+class QAbstractItemModel;
+class QTreeView;
+class TextListModel;
 
-// The list operations over a report-style QTreeWidget (the file and folder lists).
+// The list operations over a report-style list view (the file and folder lists). The view
+// shows a model over the texts alone, so a long list costs no object per item; the view asks
+// only for the rows it draws.
 class TreeListControl final : public ListControl
 {
 public:
-    explicit TreeListControl(QTreeWidget* tree);
+    explicit TreeListControl(QTreeView* tree);
 
-    // Adds a column with its caption and a width in twips (15 twips to a pixel).
+    // Adds a column with its caption and a width in twips (15 twips to a pixel). The texts
+    // show in the first.
     void addColumn(const QString& caption, int widthTwips);
 
     int count() const override;
     QString text(int index) const override;
     void setText(int index, const QString& text) override;
     void add(const QString& text) override;
-    void addMany(const QStringList& texts) override;
+    void addAll(const TextList& texts) override;
+    TextList all() const override;
     void insert(int index, const QString& text) override;
     void remove(int index) override;
     void clear() override;
@@ -29,8 +35,11 @@ public:
     int lastVisible() const override;
     void takeFocus() override;
 
-    QTreeWidget* widget() const { return m_tree; }
+    QTreeView* widget() const { return m_tree; }
+    // What tells of every change to the list.
+    const QAbstractItemModel* model() const;
 
 private:
-    QTreeWidget* m_tree;
+    QTreeView* m_tree;
+    TextListModel* m_model; // a child of the view
 };

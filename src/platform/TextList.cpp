@@ -1,0 +1,163 @@
+#include "TextList.h"
+
+#include <algorithm>
+
+bool TextList::fitsOneByte(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
+TextList TextList::fromStringList(const QStringList& texts)
+{
+    TextList list;
+    list.m_ends.reserve(texts.size());
+    for (const QString& text : texts)
+        list.append(text);
+    return list;
+}
+
+QString TextList::at(qsizetype i) const
+{
+    return m_isWide ? wideAt(i).toString() : QString(narrowAt(i));
+}
+
+bool TextList::equals(qsizetype i, QStringView text) const
+{
+    if (lengthAt(i) != text.size())
+        return false;
+    return m_isWide ? wideAt(i) == text : QStringView(text) == narrowAt(i);
+}
+
+bool TextList::contains(QStringView text) const
+{
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (equals(i, text))
+            return true;
+    }
+    return false;
+}
+
+void TextList::widen()
+{
+    m_wide = QString::fromLatin1(m_narrow);
+    m_narrow = QByteArray();
+    m_isWide = true;
+}
+
+void TextList::splice(qsizetype from, qsizetype count, QStringView text, qsizetype firstEndToMove)
+{
+    if (!m_isWide && !fitsOneByte(text))
+        widen();
+    if (m_isWide) {
+        m_wide.replace(from, count, text.data(), text.size());
+    } else if (count == text.size()) {
+        char* out = m_narrow.data() + from; // detaches a shared block first
+        for (const QChar c : text)
+            *out++ = static_cast<char>(c.unicode());
+    } else {
+        m_narrow.replace(from, count, text.toLatin1());
+    }
+    const qsizetype moved = text.size() - count;
+    if (moved != 0) {
+        for (qsizetype k = firstEndToMove; k < m_ends.size(); ++k)
+            m_ends[k] += moved;
+    }
+}
+
+void TextList::append(QStringView text)
+{
+    const qsizetype at = m_ends.isEmpty() ? 0 : m_ends.last();
+    if (!m_isWide && !fitsOneByte(text))
+        widen();
+    if (m_isWide) {
+        m_wide.append(text.data(), text.size());
+    } else {
+        m_narrow.resize(at + text.size());
+        char* out = m_narrow.data() + at;
+        for (const QChar c : text)
+            *out++ = static_cast<char>(c.unicode());
+    }
+    m_ends.append(at + text.size());
+}
+
+void TextList::append(const TextList& more)
+{
+    if (isEmpty()) {
+        *this = more; // shares the block
+        return;
+    }
+    const qsizetype at = m_ends.last();
+    if (more.m_isWide && !m_isWide)
+        widen();
+    if (!m_isWide)
+        m_narrow.append(more.m_narrow);
+    else if (more.m_isWide)
+        m_wide.append(more.m_wide);
+    else
+        m_wide.append(QLatin1StringView(more.m_narrow));
+    m_ends.reserve(m_ends.size() + more.size());
+    for (const qsizetype end : more.m_ends)
+        m_ends.append(at + end);
+}
+
+void TextList::insert(qsizetype i, QStringView text)
+{
+    const qsizetype at = begin(i);
+    splice(at, 0, text, i);
+    m_ends.insert(i, at + text.size());
+}
+
+void TextList::replace(qsizetype i, QStringView text)
+{
+    splice(begin(i), lengthAt(i), text, i);
+}
+
+void TextList::removeAt(qsizetype i)
+{
+    splice(begin(i), lengthAt(i), {}, i + 1);
+    m_ends.removeAt(i);
+    if (m_ends.isEmpty())
+        clear();
+}
+
+void TextList::clear()
+{
+    *this = TextList();
+}
+
+QString TextList::join(QStringView separator) const
+{
+    if (isEmpty())
+        return {};
+    QString joined;
+    joined.reserve(m_ends.last() + (size() - 1) * separator.size());
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (i > 0)
+            joined.append(separator);
+        if (m_isWide)
+            joined.append(wideAt(i));
+        else
+            joined.append(narrowAt(i));
+    }
+    return joined;
+}
+
+QStringList TextList::toStringList() const
+{
+    QStringList texts;
+    texts.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        texts.append(at(i));
+    return texts;
+}
+
+bool TextList::operator==(const TextList& other) const
+{
+    if (m_ends != other.m_ends)
+        return false; // a different count, or texts of different lengths
+    if (m_isWide == other.m_isWide)
+        return m_isWide ? m_wide == other.m_wide : m_narrow == other.m_narrow;
+    const TextList& wide = m_isWide ? *this : other;
+    const TextList& narrow = m_isWide ? other : *this;
+    return QStringView(wide.m_wide) == QLatin1StringView(narrow.m_narrow);
+}
