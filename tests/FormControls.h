@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimeEdit>
-#include <QTreeView>
 
 // The main window's designed controls, found by their names as a user finds them by sight.
 struct FormControls
@@ -26,8 +26,8 @@ struct FormControls
           Text2(find<QLineEdit>(form, "Text2")), Text3(find<QLineEdit>(form, "Text3")),
           cboWeekly(find<QComboBox>(form, "cboWeekly")),
           dtpWeekly(find<QTimeEdit>(form, "dtpWeekly")),
-          ListView1(find<QTreeView>(form, "ListView1")),
-          ListView5(find<QTreeView>(form, "ListView5"))
+          ListView1(find<QTableView>(form, "ListView1")),
+          ListView5(find<QTableView>(form, "ListView5"))
     {
     }
 
@@ -48,8 +48,8 @@ struct FormControls
     QLineEdit* Text3;
     QComboBox* cboWeekly;
     QTimeEdit* dtpWeekly;
-    QTreeView* ListView1;
-    QTreeView* ListView5;
+    QTableView* ListView1;
+    QTableView* ListView5;
 
 private:
     // A missing control is a broken design: stop the test there rather than crash later.

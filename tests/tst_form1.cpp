@@ -197,7 +197,7 @@ private Q_SLOTS:
         const QString folder = tree.filePath(QStringLiteral("Pics"));
         const QString file = tree.filePath(QStringLiteral("Pics/a b.jpg"));
         data.setUrls({QUrl::fromLocalFile(file), QUrl::fromLocalFile(folder)});
-        for (QTreeView* list : {FormControls(form).ListView1, FormControls(form).ListView5}) {
+        for (QTableView* list : {FormControls(form).ListView1, FormControls(form).ListView5}) {
             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton,
                                   Qt::NoModifier);
             QCoreApplication::sendEvent(list->viewport(), &enter);
@@ -228,7 +228,7 @@ private Q_SLOTS:
         form.ListView5().addMany({QStringLiteral("/a/"), QStringLiteral("/b/")});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QTreeView* list = FormControls(form).ListView1;
+        QTableView* list = FormControls(form).ListView1;
         QWidget* rows = list->viewport();
         const auto centre = [list](int row) {
             return list->visualRect(list->model()->index(row - 1, 0)).center();
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QTest::mouseDClick(rows, Qt::LeftButton, Qt::NoModifier, centre(1));
         QCOMPARE(form.ListView1().count(), 59);
         QCOMPARE(form.ListView1().text(1), files[2]);
-        QTreeView* folders = FormControls(form).ListView5;
+        QTableView* folders = FormControls(form).ListView5;
         form.ListView5().select(1);
         QTest::keyClick(folders, Qt::Key_Delete);
         QCOMPARE(form.ListView5().texts(), QStringList{QStringLiteral("/b/")});

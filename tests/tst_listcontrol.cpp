@@ -1,9 +1,9 @@
 #include "platform/Failure.h"
 #include "platform/ListControl.h"
-#include "platform/widgets/TreeListControl.h"
+#include "platform/widgets/ReportListControl.h"
 
 #include <QHeaderView>
-#include <QTreeView>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -13,14 +13,14 @@ class TestListControl : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTreeView> m_tree;
+    std::unique_ptr<QTableView> m_view;
     std::unique_ptr<ListControl> m_list;
 
     void make(const QString& kind, const QStringList& items)
     {
         if (kind == QStringLiteral("tree")) {
-            m_tree = std::make_unique<QTreeView>();
-            auto tree = std::make_unique<TreeListControl>(m_tree.get());
+            m_view = std::make_unique<QTableView>();
+            auto tree = std::make_unique<ReportListControl>(m_view.get());
             tree->addColumn(QStringLiteral("Image File(s)"), 6500);
             m_list = std::move(tree);
         } else {
@@ -95,10 +95,10 @@ private Q_SLOTS:
         for (int i = 1; i <= 50; ++i)
             many << QStringLiteral("item %1").arg(i);
         m_list->addMany(many);
-        m_tree->resize(300, 200);
-        m_tree->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_tree.get()));
-        const int rowHeight = m_tree->visualRect(m_tree->model()->index(0, 0)).height();
+        m_view->resize(300, 200);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        const int rowHeight = m_view->visualRect(m_view->model()->index(0, 0)).height();
         QCOMPARE(m_list->itemAt(QPoint(5, rowHeight / 2)), 1);
         QCOMPARE(m_list->itemAt(QPoint(5, rowHeight + rowHeight / 2)), 2);
         QCOMPARE(m_list->firstVisible(), 1);
@@ -109,15 +109,15 @@ private Q_SLOTS:
         QVERIFY(m_list->firstVisible() > 1);
         // Below the last row there is no item.
         make(QStringLiteral("tree"), {QStringLiteral("only")});
-        m_tree->resize(300, 200);
-        m_tree->show();
+        m_view->resize(300, 200);
+        m_view->show();
         QCOMPARE(m_list->itemAt(QPoint(5, 150)), 0);
     }
 
     void columnsAreSetInTwips()
     {
-        QTreeView tree;
-        TreeListControl list(&tree);
+        QTableView tree;
+        ReportListControl list(&tree);
         list.addColumn(QStringLiteral("Image Folder(s)"), 6800);
         list.addColumn(QString(), 1);
         QCOMPARE(tree.model()->columnCount(), 2);

@@ -139,6 +139,44 @@ private Q_SLOTS:
         QCOMPARE(Store(path()).store.GetSetting(Key::Text1), QStringLiteral("1"));
     }
 
+    void heldWritesAreSeenAtOnceAndStoredTogether()
+    {
+        Store s(path());
+        s.store.SaveSetting(Key::Text1, QStringLiteral("1"));
+        const ino_t before = inodeOf(path());
+        s.store.holdWrites();
+        s.store.SaveSetting(Key::Text1, QStringLiteral("2"));
+        s.store.SaveSetting(Key::Text2, QStringLiteral("3"));
+        s.store.SaveSetting(Key::Text2, QStringLiteral("4"));
+        QCOMPARE(s.store.GetSetting(Key::Text1), QStringLiteral("2"));
+        QCOMPARE(s.store.GetSetting(Key::Text2), QStringLiteral("4"));
+        QCOMPARE(inodeOf(path()), before); // nothing written yet
+        s.store.releaseWrites();
+        QVERIFY(inodeOf(path()) != before);
+        Store next(path());
+        QCOMPARE(next.store.GetSetting(Key::Text1), QStringLiteral("2"));
+        QCOMPARE(next.store.GetSetting(Key::Text2), QStringLiteral("4"));
+        // Released, writes go straight to the file again.
+        s.store.SaveSetting(Key::Text3, QStringLiteral("5"));
+        QCOMPARE(Store(path()).store.GetSetting(Key::Text3), QStringLiteral("5"));
+        QCOMPARE(s.dialogs.messages().size(), 0);
+    }
+
+    void aHeldWriteThatFailsIsReportedAtTheRelease()
+    {
+        const QString blocker = m_dir.filePath(QStringLiteral("not-a-folder"));
+        writeBytes(blocker, "x");
+        Store s(blocker + QStringLiteral("/Trelvane.ini"));
+        s.store.holdWrites();
+        s.store.SaveSetting(Key::Text1, QStringLiteral("2"));
+        s.store.SaveSetting(Key::Text2, QStringLiteral("3"));
+        QCOMPARE(s.dialogs.messages().size(), 0);
+        s.store.releaseWrites();
+        QCOMPARE(s.dialogs.messages().size(), 1);
+        QVERIFY(s.dialogs.messages().first().text.contains(blocker));
+        QCOMPARE(s.store.GetSetting(Key::Text2), QStringLiteral("3"));
+    }
+
     void aLongValueReadsBackAfterOtherKeysAreWritten()
     {
         QStringList files;

@@ -4,12 +4,12 @@
 // texts, which the worker thread does before it writes. Prints medians and the ratio.
 //   bench_list_snapshot   (runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise)
 #include "core/SettingsStore.h"
-#include "platform/widgets/TreeListControl.h"
+#include "platform/widgets/ReportListControl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTextStream>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -42,10 +42,10 @@ int main(int argc, char* argv[])
         folders
             << QStringLiteral("/home/someone/Pictures/Trip %1/").arg(i, 4, 10, QLatin1Char('0'));
 
-    QTreeView fileTree;
-    QTreeView folderTree;
-    TreeListControl fileList(&fileTree);
-    TreeListControl folderList(&folderTree);
+    QTableView fileTree;
+    QTableView folderTree;
+    ReportListControl fileList(&fileTree);
+    ReportListControl folderList(&folderTree);
     fileList.addColumn(QStringLiteral("Image File(s)"), 6500);
     folderList.addColumn(QStringLiteral("Image Folder(s)"), 6800);
     fileList.addMany(files);

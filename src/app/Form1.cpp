@@ -16,7 +16,7 @@
 #include "desktop/TrayMinimise.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
-#include "platform/widgets/TreeListControl.h"
+#include "platform/widgets/ReportListControl.h"
 #include "switching/Schedule.h"
 #include "switching/Switcher.h"
 #include "ui_Form1.h"
@@ -92,8 +92,8 @@ struct Form1::Parts
     Services& services;
     ErrorReport errors;
     SettingsStore store;
-    TreeListControl ListView1;
-    TreeListControl ListView5;
+    ReportListControl ListView1;
+    ReportListControl ListView5;
     StringListControl ListView3;
     QTimer Timer1;
     int PlaylistPosition = 0; // 0 until something sets it
@@ -134,7 +134,7 @@ bool Form1::Form_Load()
     if (!m_parts->lifetime.Form_Load())
         return false;
     // From now on every edit of either list reaches the disk within moments.
-    for (const TreeListControl* list : {&m_parts->ListView1, &m_parts->ListView5}) {
+    for (const ReportListControl* list : {&m_parts->ListView1, &m_parts->ListView5}) {
         const QAbstractItemModel* model = list->model();
         // The saver, not the window, is the receiver: it goes before the lists do.
         ListSaver* saver = &m_parts->listSaver;

@@ -33,6 +33,7 @@ bool Lifetime::Form_Load()
     if (!services.instanceLock.acquire())
         return false; // another copy runs: leave without a word, touching nothing
     m_loading = true;
+    store.holdWrites();
     errors.step(where, 4, [&] {
         const QString cursor = services.programFolder + QStringLiteral("/HAND-M.CUR");
         if (m_tools.walk.PathExists(cursor))
@@ -86,6 +87,7 @@ bool Lifetime::Form_Load()
     m_foldersRestored = true;
     m_tools.collection.CorrelateListviewsWrapper();
     restoreSchedule();
+    store.releaseWrites();
     m_loading = false;
     return true;
 }
@@ -228,6 +230,7 @@ void Lifetime::Form_QueryUnload()
     m_closing = true;
     m_tools.errors.endingNow();
     m_tools.trayMinimise.closing();
+    m_tools.store.releaseWrites(); // what start-up restored so far, should it not be done
     saveLists();
     QCoreApplication::processEvents();
     m_tools.switcher.setTimerInterval(0);

@@ -2,13 +2,13 @@
 
 #include "app/WindowPointer.h"
 #include "collection/Collection.h"
-#include "platform/widgets/TreeListControl.h"
+#include "platform/widgets/ReportListControl.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 
 namespace {
@@ -25,13 +25,13 @@ QStringList droppedPaths(const QMimeData* data)
 }
 } // namespace
 
-ListEvents::ListEvents(QTreeView* tree, Pointer& pointer) : QObject(tree), m_busyFlag(pointer)
+ListEvents::ListEvents(QTableView* view, Pointer& pointer) : QObject(view), m_busyFlag(pointer)
 {
-    tree->setAcceptDrops(true);
-    tree->viewport()->setAcceptDrops(true);
-    tree->viewport()->setMouseTracking(true);
-    tree->viewport()->installEventFilter(this);
-    tree->installEventFilter(this);
+    view->setAcceptDrops(true);
+    view->viewport()->setAcceptDrops(true);
+    view->viewport()->setMouseTracking(true);
+    view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
 }
 
 bool ListEvents::eventFilter(QObject*, QEvent* event)
@@ -64,7 +64,7 @@ bool ListEvents::eventFilter(QObject*, QEvent* event)
     }
 }
 
-FileListEvents::FileListEvents(TreeListControl& list, Collection& collection, FileListDrag& drag,
+FileListEvents::FileListEvents(ReportListControl& list, Collection& collection, FileListDrag& drag,
                                WindowPointer& pointer)
     : ListEvents(list.widget(), pointer), m_list(list), m_collection(collection), m_drag(drag),
       m_pointer(pointer)
@@ -102,7 +102,8 @@ bool FileListEvents::listEvent(QEvent* event)
     }
 }
 
-FolderListEvents::FolderListEvents(TreeListControl& list, Collection& collection, Pointer& pointer)
+FolderListEvents::FolderListEvents(ReportListControl& list, Collection& collection,
+                                   Pointer& pointer)
     : ListEvents(list.widget(), pointer), m_collection(collection), m_pointer(pointer)
 {
 }

@@ -6,8 +6,8 @@
 class Collection;
 class FileListDrag;
 class Pointer;
-class QTreeView;
-class TreeListControl;
+class QTableView;
+class ReportListControl;
 class WindowPointer;
 
 // What a file manager's drop, the mouse and the keys do on one of the window's two lists.
@@ -15,7 +15,7 @@ class ListEvents : public QObject
 {
 public:
     // Watches the list and its viewport; lives as long as the list.
-    ListEvents(QTreeView* tree, Pointer& pointer);
+    ListEvents(QTableView* view, Pointer& pointer);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,14 +31,14 @@ private:
 class FileListEvents final : public ListEvents
 {
 public:
-    FileListEvents(TreeListControl& list, Collection& collection, FileListDrag& drag,
+    FileListEvents(ReportListControl& list, Collection& collection, FileListDrag& drag,
                    WindowPointer& pointer);
 
 private:
     void dropped(const QStringList& paths) override;
     bool listEvent(QEvent* event) override;
 
-    TreeListControl& m_list;
+    ReportListControl& m_list;
     Collection& m_collection;
     FileListDrag& m_drag;
     WindowPointer& m_pointer;
@@ -48,7 +48,7 @@ private:
 class FolderListEvents final : public ListEvents
 {
 public:
-    FolderListEvents(TreeListControl& list, Collection& collection, Pointer& pointer);
+    FolderListEvents(ReportListControl& list, Collection& collection, Pointer& pointer);
 
 private:
     void dropped(const QStringList& paths) override;

@@ -49,6 +49,16 @@ void SettingsStore::SaveSettings(const QList<std::pair<QString, QString>>& value
     reportStatus(m_settings.writeMany(values), "Main.SaveSettings");
 }
 
+void SettingsStore::holdWrites()
+{
+    m_settings.hold();
+}
+
+void SettingsStore::releaseWrites()
+{
+    reportStatus(m_settings.release(), "Main.SaveSetting");
+}
+
 void SettingsStore::reportStatus(Settings::Status status, const char* procedure)
 {
     if (status == Settings::Status::Ok)

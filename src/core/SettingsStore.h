@@ -50,6 +50,11 @@ public:
     void SaveSetting(const QString& key, const QString& value);
     // All the values in one write of the store.
     void SaveSettings(const QList<std::pair<QString, QString>>& values);
+    // Between these, SaveSetting gathers what it is given (GetSetting sees it) and the
+    // release stores it all in one write: start-up restores a dozen controls, and each would
+    // otherwise rewrite a file that may hold lists of many megabytes.
+    void holdWrites();
+    void releaseWrites();
 
     // The outcome of a write made elsewhere (a worker thread's Settings::writeMany), reported
     // as SaveSetting reports its own.

@@ -22,6 +22,10 @@ public:
     // all of them or, when it fails, none. Meant for a worker thread, while the window's thread
     // reads and writes other keys; says how it went only by what it returns.
     virtual Status writeMany(const QList<std::pair<QString, QString>>& values) = 0;
+    // From hold() to release(), writes are gathered (reads see them) and stored together by
+    // release(), which says how that went. For a burst of writes, as start-up makes.
+    virtual void hold() {}
+    virtual Status release() { return Status::Ok; }
     // How the last read or write (not writeMany) went.
     virtual Status lastStatus() const = 0;
     // A sentence for the user naming the backing file and what went wrong with it.

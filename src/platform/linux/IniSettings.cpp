@@ -80,19 +80,31 @@ void IniSettings::remember(const IniFile::Values& values)
     }
 }
 
-void IniSettings::keep(IniFile::Document document, const IniFile::Values& rewritten)
+namespace {
+// A list of many thousand paths would otherwise be held twice over, the second time in UTF-16:
+// once its reader has it, it is read again from the text on the rare occasions it is asked for.
+constexpr qsizetype kDecodedAtMost = 4096;
+
+bool isLong(const IniFile::Entry& entry)
 {
-    // A list of many thousand paths would otherwise be held twice over, the second time in
-    // UTF-16; it is read again from the text on the rare occasions it is asked for.
-    constexpr qsizetype kDecodedAtMost = 4096;
-    m_spelledOnly.removeIf([&rewritten](const QString& key) {
-        return std::any_of(rewritten.cbegin(), rewritten.cend(),
-                           [&key](const auto& value) { return value.first == key; });
-    });
-    for (IniFile::Entry& entry : document.entries) {
-        if (entry.value && entry.value->size() > kDecodedAtMost) {
-            entry.value = QString();
-            m_spelledOnly.append(entry.key);
+    return entry.value && entry.value->size() > kDecodedAtMost;
+}
+} // namespace
+
+void IniSettings::keep(IniFile::Document document, const IniFile::Values* rewritten)
+{
+    if (!rewritten) {
+        m_spelledOnly.clear();
+    } else {
+        m_spelledOnly.removeIf([rewritten](const QString& key) {
+            return std::any_of(rewritten->cbegin(), rewritten->cend(),
+                               [&key](const auto& value) { return value.first == key; });
+        });
+        for (IniFile::Entry& entry : document.entries) {
+            if (isLong(entry)) {
+                entry.value = QString();
+                m_spelledOnly.append(entry.key);
+            }
         }
     }
     m_document = std::move(document);
@@ -132,7 +144,6 @@ Settings::Status IniSettings::refresh()
     if (document.damaged)
         return keepAside(document);
     m_text = std::move(text);
-    m_spelledOnly.clear();
     keep(std::move(document));
     m_stamp = now;
     return Status::Ok;
@@ -150,7 +161,6 @@ Settings::Status IniSettings::keepAside(const IniFile::Document& damaged)
     }
     remember(setSince);
     m_text.clear();
-    m_spelledOnly.clear();
     keep(IniFile::parse({}, kGroup));
 
     const QString base = m_path + QStringLiteral(".broken-") +
@@ -182,7 +192,7 @@ Settings::Status IniSettings::storePending()
         return Status::Unwritable;
     }
     m_text = std::move(text);
-    keep(std::move(document), m_pending);
+    keep(std::move(document), &m_pending);
     m_pending.clear();
     m_stamp = stampOf(m_path);
     return Status::Ok;
@@ -214,23 +224,63 @@ std::optional<QString> IniSettings::read(const QString& key)
                                       [&key](const auto& p) { return p.first == key; });
     if (pending != m_pending.cend())
         return pending->second;
-    if (const IniFile::Entry* entry = m_document.find(key))
-        return m_spelledOnly.contains(key) ? IniFile::valueIn(m_text, *entry) : entry->value;
-    return std::nullopt;
+    const auto entry = std::find_if(m_document.entries.begin(), m_document.entries.end(),
+                                    [&key](const IniFile::Entry& e) { return e.key == key; });
+    if (entry == m_document.entries.end())
+        return std::nullopt;
+    if (m_spelledOnly.contains(key))
+        return IniFile::valueIn(m_text, *entry);
+    if (isLong(*entry)) {
+        // Its reader keeps it now; the text still spells it.
+        m_spelledOnly.append(key);
+        return std::exchange(entry->value, QString());
+    }
+    return entry->value;
 }
 
 Settings::Status IniSettings::write(const QString& key, const QString& value)
 {
     const std::lock_guard lock(m_mutex);
     // Restoring a control sets it to what the file holds; the file needs no rewrite for that.
-    if (m_pending.isEmpty() && refresh() == Status::Ok && !m_spelledOnly.contains(key)) {
-        const IniFile::Entry* entry = m_document.find(key);
-        if (entry && entry->value == value) {
-            m_last = Status::Ok;
-            return m_last;
-        }
+    if (holds(key, value)) {
+        m_last = Status::Ok;
+        return m_last;
+    }
+    if (m_held) {
+        remember({{key, value}});
+        m_last = Status::Ok;
+        return m_last;
     }
     m_last = save({{key, value}});
+    return m_last;
+}
+
+bool IniSettings::holds(const QString& key, const QString& value)
+{
+    const auto pending = std::find_if(m_pending.cbegin(), m_pending.cend(),
+                                      [&key](const auto& p) { return p.first == key; });
+    if (pending != m_pending.cend())
+        return m_held && pending->second == value;
+    // Anything else waiting means a write failed: the next one tries again.
+    if ((!m_pending.isEmpty() && !m_held) || refresh() != Status::Ok || m_spelledOnly.contains(key))
+        return false;
+    const IniFile::Entry* entry = m_document.find(key);
+    return entry && entry->value == value;
+}
+
+void IniSettings::hold()
+{
+    const std::lock_guard lock(m_mutex);
+    m_held = true;
+}
+
+Settings::Status IniSettings::release()
+{
+    const std::lock_guard lock(m_mutex);
+    m_held = false;
+    if (m_pending.isEmpty())
+        return Status::Ok;
+    m_last = save({});
     return m_last;
 }
 

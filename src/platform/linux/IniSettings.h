@@ -22,6 +22,8 @@ public:
     std::optional<QString> read(const QString& key) override;
     Status write(const QString& key, const QString& value) override;
     Status writeMany(const QList<std::pair<QString, QString>>& values) override;
+    void hold() override;
+    Status release() override;
     QString describe(Status status) const override;
     Status lastStatus() const override;
 
@@ -50,9 +52,11 @@ private:
     Status keepAside(const IniFile::Document& damaged);
     void keepInMemoryOnly(Status why);
     void remember(const IniFile::Values& values);
-    // Keeps what the text holds, long values only as the text spells them. After a write,
-    // rewritten names the keys it stored; the others stand in the text as they stood.
-    void keep(IniFile::Document document, const IniFile::Values& rewritten = {});
+    // Whether key already holds value, so that writing it would change nothing.
+    bool holds(const QString& key, const QString& value);
+    // Keeps what the text holds. After a write (rewritten names the keys it stored) long values
+    // are kept only as the text spells them; what was read is kept decoded until asked for.
+    void keep(IniFile::Document document, const IniFile::Values* rewritten = nullptr);
     Status storePending();
 
     const QString m_path;
@@ -66,4 +70,5 @@ private:
     QStringList m_spelledOnly;    // keys whose values m_document leaves to m_text
     std::optional<Stamp> m_stamp; // of the file m_text came from; nothing before the first look
     IniFile::Values m_pending;    // set since, not yet in the file; each key once
+    bool m_held = false;          // writes wait in m_pending for release()
 };

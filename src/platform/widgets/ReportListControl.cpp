@@ -1,8 +1,8 @@
-#include "TreeListControl.h"
+#include "ReportListControl.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QTreeView>
+#include <QTableView>
 
 // The texts as rows, in the first of the columns; the others are empty.
 class TextListModel final : public QAbstractTableModel
@@ -83,113 +83,125 @@ private:
     TextList m_texts;
 };
 
-TreeListControl::TreeListControl(QTreeView* tree) : m_tree(tree), m_model(new TextListModel(tree))
+ReportListControl::ReportListControl(QTableView* view)
+    : m_view(view), m_model(new TextListModel(view))
 {
-    m_tree->setModel(m_model);
-    m_tree->setRootIsDecorated(false);
-    m_tree->setUniformRowHeights(true);
-    m_tree->setItemsExpandable(false);
-    m_tree->setSortingEnabled(false);
-    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tree->header()->setMinimumSectionSize(0);
-    m_tree->header()->setStretchLastSection(false);
+    m_view->setModel(m_model);
+    m_view->setSortingEnabled(false);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setShowGrid(false);
+    m_view->setWordWrap(false);
+    m_view->setTabKeyNavigation(false);
+    m_view->setCornerButtonEnabled(false);
+    // Rows of one height, as a list's: the view keeps no geometry per row.
+    QHeaderView* rows = m_view->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(0);
+    rows->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    QHeaderView* columns = m_view->horizontalHeader();
+    columns->setMinimumSectionSize(0);
+    columns->setStretchLastSection(false);
+    columns->setHighlightSections(false);
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-const QAbstractItemModel* TreeListControl::model() const
+const QAbstractItemModel* ReportListControl::model() const
 {
     return m_model;
 }
 
-void TreeListControl::addColumn(const QString& caption, int widthTwips)
+void ReportListControl::addColumn(const QString& caption, int widthTwips)
 {
     const int column = m_model->columnCount({});
     m_model->addColumn(caption);
-    m_tree->setColumnWidth(column, widthTwips / 15);
+    m_view->setColumnWidth(column, widthTwips / 15);
 }
 
-int TreeListControl::count() const
+int ReportListControl::count() const
 {
     return static_cast<int>(m_model->texts().size());
 }
 
-QString TreeListControl::text(int index) const
+QString ReportListControl::text(int index) const
 {
     checkIndex(index, count());
     return m_model->texts().at(index - 1);
 }
 
-void TreeListControl::setText(int index, const QString& text)
+void ReportListControl::setText(int index, const QString& text)
 {
     checkIndex(index, count());
     m_model->replace(index - 1, text);
 }
 
-void TreeListControl::add(const QString& text)
+void ReportListControl::add(const QString& text)
 {
     m_model->insert(count(), text);
 }
 
-void TreeListControl::addAll(const TextList& texts)
+void ReportListControl::addAll(const TextList& texts)
 {
     m_model->append(texts);
 }
 
-TextList TreeListControl::all() const
+TextList ReportListControl::all() const
 {
     return m_model->texts();
 }
 
-void TreeListControl::insert(int index, const QString& text)
+void ReportListControl::insert(int index, const QString& text)
 {
     checkIndex(index, count() + 1);
     m_model->insert(index - 1, text);
 }
 
-void TreeListControl::remove(int index)
+void ReportListControl::remove(int index)
 {
     checkIndex(index, count());
     m_model->remove(index - 1);
 }
 
-void TreeListControl::clear()
+void ReportListControl::clear()
 {
     m_model->clear();
 }
 
-int TreeListControl::selectedIndex() const
+int ReportListControl::selectedIndex() const
 {
-    const QModelIndexList selected = m_tree->selectionModel()->selectedRows();
+    const QModelIndexList selected = m_view->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return 0;
     return selected.first().row() + 1;
 }
 
-void TreeListControl::select(int index)
+void ReportListControl::select(int index)
 {
     checkIndex(index, count());
-    m_tree->setCurrentIndex(m_model->index(index - 1, 0));
+    m_view->setCurrentIndex(m_model->index(index - 1, 0));
 }
 
-void TreeListControl::ensureVisible(int index)
+void ReportListControl::ensureVisible(int index)
 {
     checkIndex(index, count());
-    m_tree->scrollTo(m_model->index(index - 1, 0));
+    m_view->scrollTo(m_model->index(index - 1, 0));
 }
 
-int TreeListControl::itemAt(const QPoint& point) const
+int ReportListControl::itemAt(const QPoint& point) const
 {
-    const QModelIndex item = m_tree->indexAt(point);
+    const QModelIndex item = m_view->indexAt(point);
     return item.isValid() ? item.row() + 1 : 0;
 }
 
-int TreeListControl::firstVisible() const
+int ReportListControl::firstVisible() const
 {
     return itemAt(QPoint(1, 1));
 }
 
-int TreeListControl::lastVisible() const
+int ReportListControl::lastVisible() const
 {
-    const int viewportHeight = m_tree->viewport()->height();
+    const int viewportHeight = m_view->viewport()->height();
     for (int y = viewportHeight - 1; y >= 0; y -= 4) {
         if (const int index = itemAt(QPoint(1, y)))
             return index;
@@ -197,7 +209,7 @@ int TreeListControl::lastVisible() const
     return 0;
 }
 
-void TreeListControl::takeFocus()
+void ReportListControl::takeFocus()
 {
-    m_tree->setFocus();
+    m_view->setFocus();
 }

@@ -3,16 +3,16 @@
 #include "platform/ListControl.h"
 
 class QAbstractItemModel;
-class QTreeView;
+class QTableView;
 class TextListModel;
 
 // The list operations over a report-style list view (the file and folder lists). The view
 // shows a model over the texts alone, so a long list costs no object per item; the view asks
 // only for the rows it draws.
-class TreeListControl final : public ListControl
+class ReportListControl final : public ListControl
 {
 public:
-    explicit TreeListControl(QTreeView* tree);
+    explicit ReportListControl(QTableView* view);
 
     // Adds a column with its caption and a width in twips (15 twips to a pixel). The texts
     // show in the first.
@@ -35,11 +35,11 @@ public:
     int lastVisible() const override;
     void takeFocus() override;
 
-    QTreeView* widget() const { return m_tree; }
+    QTableView* widget() const { return m_view; }
     // What tells of every change to the list.
     const QAbstractItemModel* model() const;
 
 private:
-    QTreeView* m_tree;
+    QTableView* m_view;
     TextListModel* m_model; // a child of the view
 };
