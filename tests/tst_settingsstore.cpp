@@ -159,6 +159,14 @@ private Q_SLOTS:
         // Released, writes go straight to the file again.
         s.store.SaveSetting(Key::Text3, QStringLiteral("5"));
         QCOMPARE(Store(path()).store.GetSetting(Key::Text3), QStringLiteral("5"));
+        // Let go, what was gathered goes with the next write.
+        s.store.holdWrites();
+        s.store.SaveSetting(Key::Text1, QStringLiteral("8"));
+        s.store.letGoWrites();
+        QCOMPARE(Store(path()).store.GetSetting(Key::Text1), QStringLiteral("2"));
+        s.store.SaveSetting(Key::Text2, QStringLiteral("9"));
+        QCOMPARE(Store(path()).store.GetSetting(Key::Text1), QStringLiteral("8"));
+        QCOMPARE(Store(path()).store.GetSetting(Key::Text2), QStringLiteral("9"));
         QCOMPARE(s.dialogs.messages().size(), 0);
     }
 

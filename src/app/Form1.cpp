@@ -166,6 +166,11 @@ void Form1::showAtStart()
         show();
 }
 
+void Form1::startupShown()
+{
+    m_parts->lifetime.storeRestoredSettings();
+}
+
 ListControl& Form1::ListView1()
 {
     return m_parts->ListView1;

@@ -35,6 +35,8 @@ public:
     void saveLists();
     // Shows the window as start-up left it: normal, or minimised (and so into the tray).
     void showAtStart();
+    // Start-up's last step, once the window is up: stores what restoring the controls set.
+    void startupShown();
 
     // The parts as tests look at them.
     ListControl& ListView1();

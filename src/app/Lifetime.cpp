@@ -87,7 +87,8 @@ bool Lifetime::Form_Load()
     m_foldersRestored = true;
     m_tools.collection.CorrelateListviewsWrapper();
     restoreSchedule();
-    store.releaseWrites();
+    // Stored with the user's first change, or once the window is up.
+    store.letGoWrites();
     m_loading = false;
     return true;
 }
@@ -221,6 +222,11 @@ void Lifetime::saveLists()
         if (!lists.isEmpty())
             m_tools.store.SaveSettings(lists);
     });
+}
+
+void Lifetime::storeRestoredSettings()
+{
+    m_tools.store.releaseWrites();
 }
 
 void Lifetime::Form_QueryUnload()

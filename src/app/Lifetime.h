@@ -71,6 +71,10 @@ public:
     // Restores every control and both lists. False when another copy runs, in which case
     // nothing was read or written and the program ends.
     bool Form_Load();
+    // What restoring the controls set, gathered by Form_Load, into the settings in one write
+    // unless a change since has stored it; meant for once the window is up, so that showing
+    // it waits for no rewrite of a file that may hold lists of many megabytes.
+    void storeRestoredSettings();
     // Stores both lists, stops switching, takes the icon out of the tray and ends the program;
     // from its first step on, a failure is written to the error stream, never shown in a box.
     // Called at any point of start-up, it stores only the lists restored by then.

@@ -12,6 +12,8 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <chrono>
+
 int runPictavo(QApplication& application)
 {
     const System system = makeSystem();
@@ -54,6 +56,11 @@ int runPictavo(QApplication& application)
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.saveLists(); });
     form.showAtStart();
-    QTimer::singleShot(0, &form, [] { giveBackFreedMemory(); });
+    // Once the window has had time to draw itself.
+    constexpr std::chrono::milliseconds kSettle{500};
+    QTimer::singleShot(kSettle, &form, [&form] {
+        form.startupShown();
+        giveBackFreedMemory();
+    });
     return application.exec();
 }

@@ -54,6 +54,11 @@ void SettingsStore::holdWrites()
     m_settings.hold();
 }
 
+void SettingsStore::letGoWrites()
+{
+    m_settings.letGo();
+}
+
 void SettingsStore::releaseWrites()
 {
     reportStatus(m_settings.release(), "Main.SaveSetting");
@@ -91,6 +96,7 @@ QString joinFiles(const TextList& paths)
 TextList fileEntries(const QString& stored)
 {
     TextList files;
+    files.reserve(stored.size());
     for (const QStringView piece : qTokenize(stored, FileSeparator, Qt::SkipEmptyParts))
         files.append(piece);
     return files;

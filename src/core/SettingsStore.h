@@ -50,10 +50,12 @@ public:
     void SaveSetting(const QString& key, const QString& value);
     // All the values in one write of the store.
     void SaveSettings(const QList<std::pair<QString, QString>>& values);
-    // Between these, SaveSetting gathers what it is given (GetSetting sees it) and the
-    // release stores it all in one write: start-up restores a dozen controls, and each would
-    // otherwise rewrite a file that may hold lists of many megabytes.
+    // From holdWrites() on, SaveSetting gathers what it is given (GetSetting sees it), to be
+    // stored in one write: start-up restores a dozen controls, and each would otherwise
+    // rewrite a file that may hold lists of many megabytes. After letGoWrites() the next
+    // SaveSetting stores them with its own; releaseWrites() stores them now.
     void holdWrites();
+    void letGoWrites();
     void releaseWrites();
 
     // The outcome of a write made elsewhere (a worker thread's Settings::writeMany), reported

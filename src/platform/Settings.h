@@ -22,9 +22,11 @@ public:
     // all of them or, when it fails, none. Meant for a worker thread, while the window's thread
     // reads and writes other keys; says how it went only by what it returns.
     virtual Status writeMany(const QList<std::pair<QString, QString>>& values) = 0;
-    // From hold() to release(), writes are gathered (reads see them) and stored together by
-    // release(), which says how that went. For a burst of writes, as start-up makes.
+    // From hold() on, writes are gathered (reads see them). letGo() ends that: the next write
+    // stores them with its own. release() ends it too and stores them now, saying how that
+    // went. For a burst of writes, as start-up makes.
     virtual void hold() {}
+    virtual void letGo() {}
     virtual Status release() { return Status::Ok; }
     // How the last read or write (not writeMany) went.
     virtual Status lastStatus() const = 0;

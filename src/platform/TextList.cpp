@@ -1,5 +1,7 @@
 #include "TextList.h"
 
+#include "LargePages.h"
+
 #include <algorithm>
 
 bool TextList::fitsOneByte(QStringView text)
@@ -61,6 +63,17 @@ void TextList::splice(qsizetype from, qsizetype count, QStringView text, qsizety
     if (moved != 0) {
         for (qsizetype k = firstEndToMove; k < m_ends.size(); ++k)
             m_ends[k] += moved;
+    }
+}
+
+void TextList::reserve(qsizetype characters)
+{
+    if (m_isWide) {
+        m_wide.reserve(characters);
+        preferLargePages(m_wide.data(), m_wide.capacity() * qsizetype(sizeof(QChar)));
+    } else {
+        m_narrow.reserve(characters);
+        preferLargePages(m_narrow.data(), m_narrow.capacity());
     }
 }
 
@@ -131,6 +144,7 @@ QString TextList::join(QStringView separator) const
         return {};
     QString joined;
     joined.reserve(m_ends.last() + (size() - 1) * separator.size());
+    preferLargePages(joined.data(), joined.capacity() * qsizetype(sizeof(QChar)));
     for (qsizetype i = 0; i < size(); ++i) {
         if (i > 0)
             joined.append(separator);

@@ -27,6 +27,8 @@ public:
     // The length of text i in characters.
     qsizetype lengthAt(qsizetype i) const { return end(i) - begin(i); }
 
+    // Room for this many characters in all, so that filling a long list moves nothing.
+    void reserve(qsizetype characters);
     void append(QStringView text);
     void append(const TextList& more);
     void insert(qsizetype i, QStringView text);

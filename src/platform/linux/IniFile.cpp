@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "platform/LargePages.h"
+
 #include <QHash>
 #include <QStringDecoder>
 
@@ -220,6 +222,7 @@ Unescaped unescaped(QByteArrayView in)
     // that size, not more: a value of many megabytes costs one allocation the heap can reuse.
     out.text = QString(in.size(), Qt::Uninitialized);
     QChar* const text = out.text.data();
+    preferLargePages(text, in.size() * qsizetype(sizeof(QChar)));
     qsizetype length = 0;
     // QSettings decodes the runs between escapes with one decoder per value, which drops a byte
     // order mark at the start of the first run.
@@ -519,6 +522,7 @@ void store(QByteArrayView text, Document& document, const Values& values, const 
         room += 6 * key.size() + mostEscapedBytes(value.size()) + 4;
     out.resize(0); // its room kept
     out.reserve(room);
+    preferLargePages(out.data(), room);
     auto appendLine = [&out](const QString& key, const QString& value) {
         out.append(escapedKey(key));
         out.append('=');

@@ -1,5 +1,7 @@
 #include "IniSettings.h"
 
+#include "platform/LargePages.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -128,7 +130,11 @@ Settings::Status IniSettings::refresh()
         QFile file(m_path);
         if (file.open(QIODevice::ReadOnly)) {
             now = stampOf(file.handle()); // of the very file read, should it be replaced meanwhile
-            text = file.readAll();
+            text = QByteArray(static_cast<qsizetype>(file.size()), Qt::Uninitialized);
+            preferLargePages(text.data(), text.size());
+            const qint64 got = file.read(text.data(), text.size());
+            text.truncate(std::max<qint64>(got, 0));
+            text += file.readAll(); // should it have grown meanwhile
             if (file.error() != QFileDevice::NoError) {
                 keepInMemoryOnly(Status::Unreadable);
                 return Status::Unreadable;
@@ -272,6 +278,12 @@ void IniSettings::hold()
 {
     const std::lock_guard lock(m_mutex);
     m_held = true;
+}
+
+void IniSettings::letGo()
+{
+    const std::lock_guard lock(m_mutex);
+    m_held = false;
 }
 
 Settings::Status IniSettings::release()

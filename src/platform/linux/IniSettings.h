@@ -23,6 +23,7 @@ public:
     Status write(const QString& key, const QString& value) override;
     Status writeMany(const QList<std::pair<QString, QString>>& values) override;
     void hold() override;
+    void letGo() override;
     Status release() override;
     QString describe(Status status) const override;
     Status lastStatus() const override;
