@@ -75,14 +75,17 @@ struct ShownWindow
         display.setCaption(kCountdown + Schedule::FormatCountdown(qint64(total) - elapsed));
         QCoreApplication::processEvents();
     }
-    // What the screen holds of the window, and the window as a repaint of all of it draws it.
-    QImage onScreen() const
+    // The frame (caption and bar) as the screen holds it, and as a repaint of all of it draws
+    // it; the rest of the window may have a blinking cursor.
+    QImage frameOnScreen() const
     {
         return form.screen()
             ->grabWindow(form.winId())
             .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(frameArea());
     }
+    QImage frameDrawnAfresh() { return drawnAfresh(form).copy(frameArea()); }
     QImage drawnAfresh(QWidget& widget)
     {
         paints.drawingPicture = true;
@@ -90,10 +93,7 @@ struct ShownWindow
         paints.drawingPicture = false;
         return picture;
     }
-    QImage frameOnScreen() const
-    {
-        return onScreen().copy(QRect(frame.mapTo(&form, QPoint(0, 0)), frame.size()));
-    }
+    QRect frameArea() const { return QRect(frame.mapTo(&form, QPoint(0, 0)), frame.size()); }
 };
 } // namespace
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
             QVERIFY(w.paints.of(&w.frame) > 0);
             for (const QRect& area : w.paints.areas(&w.frame))
                 QVERIFY2(!area.intersects(barArea), qPrintable(caption));
-            QCOMPARE(w.onScreen(), w.drawnAfresh(w.form));
+            QCOMPARE(w.frameOnScreen(), w.frameDrawnAfresh());
         }
     }
 
@@ -159,7 +159,7 @@ private Q_SLOTS:
             before = drawing;
         }
         QVERIFY(repaints > 0);
-        QCOMPARE(w.onScreen(), w.drawnAfresh(w.form));
+        QCOMPARE(w.frameOnScreen(), w.frameDrawnAfresh());
     }
 
     void outOfSightNothingIsRepaintedAndTheReturnShowsTheLatest_data()
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(away.bar.maximum(), stays.bar.maximum());
         QCOMPARE(away.bar.value(), stays.bar.value());
         QCOMPARE(away.frameOnScreen(), stays.frameOnScreen());
-        QCOMPARE(away.onScreen(), away.drawnAfresh(away.form));
+        QCOMPARE(away.frameOnScreen(), away.frameDrawnAfresh());
     }
 };
 
