@@ -164,6 +164,23 @@ private Q_SLOTS:
         QCOMPARE(rig.boxes(), 0);
     }
 
+    void anIntervalCountdownReadsNoLocalTime()
+    {
+        // Each reading of the local time has glibc look at the time zone file again
+        // (/etc/localtime); an interval counts ticks and needs none, switches included.
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.boxes[1] = QStringLiteral("0");
+        rig.controls.boxes[2] = QStringLiteral("5");
+        QCOMPARE(rig.ticksUntilSwitch(10), 5);
+        QCOMPARE(rig.ticksUntilSwitch(10), 5);
+        QCOMPARE(rig.clock.localReadings, 0);
+        // Chosen during a tick's yield, daily counts down from the local time at once.
+        rig.onPump = [&rig] { rig.controls.chosenMode = SwitchingControls::Mode::Daily; };
+        rig.tick();
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:59:49"));
+    }
+
     void loweringTheIntervalSwitchesAtTheNextTick()
     {
         Rig rig;

@@ -7,23 +7,24 @@
 #include <QFile>
 
 Form1Controls::Form1Controls(QWidget& window, Ui::Form1& ui, WindowPointer& pointer)
-    : m_window(window), m_ui(ui), m_pointer(pointer)
+    : m_window(window), m_ui(ui), m_pointer(pointer),
+      m_countdown(window, *ui.Frame2, *ui.ProgressBar1)
 {
 }
 
 void Form1Controls::setStatus(const QString& caption)
 {
-    m_ui.Frame2->setTitle(caption);
+    m_countdown.setCaption(caption);
 }
 
 void Form1Controls::setProgressMaximum(int maximum)
 {
-    m_ui.ProgressBar1->setMaximum(std::max(maximum, 0));
+    m_countdown.setMaximum(std::max(maximum, 0));
 }
 
 void Form1Controls::setProgressValue(int value)
 {
-    m_ui.ProgressBar1->setValue(value);
+    m_countdown.setValue(value);
 }
 
 SwitchingControls::Mode Form1Controls::mode() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CountdownDisplay.h"
 #include "app/Lifetime.h"
 #include "desktop/TrayMinimise.h"
 #include "switching/SwitchingControls.h"
@@ -51,4 +52,5 @@ private:
     QWidget& m_window;
     Ui::Form1& m_ui;
     WindowPointer& m_pointer;
+    CountdownDisplay m_countdown;
 };

@@ -10,6 +10,9 @@ public:
 
     // The present local date and time, to the millisecond.
     virtual QDateTime now() const = 0;
+    // The present moment in UTC. Cheaper than now() where no local time is needed: glibc checks
+    // the time zone file (stat /etc/localtime) at every local reading.
+    virtual QDateTime nowUtc() const { return now().toUTC(); }
 
     // Seconds since local midnight.
     int secondsSinceMidnight() const { return now().time().msecsSinceStartOfDay() / 1000; }

@@ -80,7 +80,11 @@ void Switcher::Timer1_Timer()
     if (m_ticking)
         return;
     m_ticking = true;
-    const QDateTime now = m_tools.clock.now();
+    // Only the daily and weekly schedules need the local time; an interval counts ticks.
+    const SwitchingControls::Mode mode = m_tools.controls.mode();
+    const bool byTheClock =
+        mode == SwitchingControls::Mode::Weekly || mode == SwitchingControls::Mode::Daily;
+    const QDateTime now = byTheClock ? m_tools.clock.now() : m_tools.clock.nowUtc();
     const QDateTime previous = m_previousTick.isValid() ? m_previousTick : now.addSecs(-1);
     m_previousTick = now;
     tick(previous, now);
@@ -89,7 +93,7 @@ void Switcher::Timer1_Timer()
 
 void Switcher::tick(const QDateTime& previous, const QDateTime& now)
 {
-    const QString where = locationIn("Form1.Timer1_Timer");
+    static const QString where = locationIn("Form1.Timer1_Timer");
     if (timerInterval() == 0) {
         m_tools.controls.setStatus(QStringLiteral("Off."));
         return;
@@ -102,21 +106,26 @@ void Switcher::tick(const QDateTime& previous, const QDateTime& now)
     bool due = false;
     switch (m_tools.controls.mode()) {
     case SwitchingControls::Mode::Weekly: {
+        // Read in UTC when the mode was changed during the yield above.
+        const QDateTime local = now.toLocalTime();
         const QTime chosen = m_tools.controls.chosenTime();
         const int day = m_tools.controls.weeklyIndex();
         m_tools.controls.setStatus(
-            kCountdown + Schedule::FormatCountdown(Schedule::secondsUntilWeekly(now, day, chosen)) +
+            kCountdown +
+            Schedule::FormatCountdown(Schedule::secondsUntilWeekly(local, day, chosen)) +
             QStringLiteral(" [") + m_tools.controls.weeklyText() + QLatin1Char(']'));
         m_tools.pump.now();
-        due = Schedule::dueBetween(previous, now, chosen, day);
+        due = Schedule::dueBetween(previous.toLocalTime(), local, chosen, day);
         break;
     }
     case SwitchingControls::Mode::Daily: {
+        const QDateTime local = now.toLocalTime();
         const QTime chosen = m_tools.controls.chosenTime();
         m_tools.controls.setStatus(
-            kCountdown + Schedule::FormatCountdown(Schedule::SecondsUntilChosenTime(now, chosen)));
+            kCountdown +
+            Schedule::FormatCountdown(Schedule::SecondsUntilChosenTime(local, chosen)));
         m_tools.pump.now();
-        due = Schedule::dueBetween(previous, now, chosen);
+        due = Schedule::dueBetween(previous.toLocalTime(), local, chosen);
         break;
     }
     case SwitchingControls::Mode::Interval:

@@ -10,9 +10,17 @@ public:
         : m_now(std::move(start))
     {
     }
-    QDateTime now() const override { return m_now; }
+    QDateTime now() const override
+    {
+        ++localReadings;
+        return m_now;
+    }
+    QDateTime nowUtc() const override { return m_now.toUTC(); }
     void set(const QDateTime& when) { m_now = when; }
     void advance(qint64 milliseconds) { m_now = m_now.addMSecs(milliseconds); }
+
+    // How often the local time was read (now()).
+    mutable int localReadings = 0;
 
 private:
     QDateTime m_now;
