@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# fuzz/run.sh FUZZER SEEDS [LIBFUZZER_OPTION...] — runs one fuzz target over its checked-in
-# seeds and then on for as long as the options say (-max_total_time=15, -runs=10000000), and
-# prints one line: how many inputs it ran, and whether one crashed or broke a property. New
-# inputs it finds on the way go to a scratch folder, so the seeds stay as checked in. An input that
-# fails is kept as $PICTAVO_FUZZ_ARTIFACTS/NAME-crash-… (default: the current folder), and the
+# fuzz/run.sh FUZZER SEEDS [LIBFUZZER_OPTION...] — runs one fuzz target over the seed folder,
+# then goes on for as long as the options say (-max_total_time=15, -runs=10000000). It prints
+# one line: how many inputs ran, and whether one crashed or broke a property. Inputs found on
+# the way are written to a throwaway folder; the seed folder is never written to. A failing
+# input is saved as $PICTAVO_FUZZ_ARTIFACTS/NAME-crash-… (default: the current folder), and the
 # full log, with the input's bytes, is printed above the line.
 set -uo pipefail
 fuzzer=$1
