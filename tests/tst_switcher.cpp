@@ -19,6 +19,7 @@ const QString kCountdown = QStringLiteral("On. Next desktop change will occur in
 struct Controls final : SwitchingControls
 {
     QString status, onOff = QStringLiteral("Turn Off");
+    QStringList statuses; // every caption set, in turn
     int maximum = 100, value = 0;
     Mode chosenMode = Mode::Interval;
     int day = 1;
@@ -26,7 +27,11 @@ struct Controls final : SwitchingControls
     QString boxes[3] = {QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("0")};
     bool random = false;
 
-    void setStatus(const QString& caption) override { status = caption; }
+    void setStatus(const QString& caption) override
+    {
+        status = caption;
+        statuses.append(caption);
+    }
     void setProgressMaximum(int m) override { maximum = m; }
     void setProgressValue(int v) override { value = v; }
     Mode mode() const override { return chosenMode; }
@@ -94,6 +99,15 @@ struct Rig
         return -1;
     }
     int boxes() const { return static_cast<int>(dialogs.messages().size()); }
+
+    // Timer1 ticking in real time, with a window the test hides and shows.
+    bool hidden = true;
+    void tickInRealTime()
+    {
+        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { switcher.Timer1_Timer(); });
+        switcher.watchSight([this] { return hidden; });
+        switcher.setTimerInterval(1000);
+    }
 };
 } // namespace
 
@@ -513,6 +527,87 @@ private Q_SLOTS:
                               QStringLiteral("/p/2.jpg")}));
         QCOMPARE(rig.switcher.ElapsedSeconds, 10);
         QCOMPARE(rig.boxes(), 0);
+    }
+
+    // Out of sight, Timer1 rests after a tick until the tick that switches, which comes on time;
+    // the captions in between are never set.
+    void restsOutOfSightUntilTheSwitch()
+    {
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.boxes[1] = QStringLiteral("0");
+        rig.controls.boxes[2] = QStringLiteral("3");
+        rig.tickInRealTime();
+        QTRY_COMPARE(rig.controls.statuses.size(), 1);
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:00:02"));
+        QVERIFY(rig.switcher.resting());
+        QVERIFY(!rig.timer.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 1, 5000);
+        QCOMPARE(rig.controls.statuses,
+                 (QStringList{kCountdown + QStringLiteral("00:00:02"),
+                              kCountdown + QStringLiteral("00:00:00"),
+                              QStringLiteral("Changing desktop background is running...")}));
+        QCOMPARE(rig.switcher.ElapsedSeconds, 0);
+        // And rests again at once, through the whole next interval.
+        QVERIFY(rig.switcher.resting());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 2, 5000);
+        QCOMPARE(rig.controls.statuses.size(), 5);
+    }
+
+    // Back in sight, the countdown is caught up at once and goes on in step.
+    void backInSightCatchesUp()
+    {
+        Rig rig;
+        rig.tickInRealTime();
+        QTRY_COMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:59"));
+        QVERIFY(rig.switcher.resting());
+        QTest::qWait(2300);
+        QCOMPARE(rig.controls.statuses.size(), 1);
+        rig.hidden = false;
+        rig.switcher.backInSight();
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:57"));
+        QCOMPARE(rig.switcher.ProgressTicks, 3);
+        QCOMPARE(rig.controls.value, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.controls.status, kCountdown + QStringLiteral("00:29:56"),
+                                  1500);
+        QVERIFY(rig.timer.isActive());
+        QVERIFY(!rig.switcher.resting());
+    }
+
+    // By the clock, a rest is short, and the moment met during it switches at its end.
+    void aDailyMomentMetWhileResting()
+    {
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.chosenMode = SwitchingControls::Mode::Daily;
+        rig.controls.time = QTime(9, 0, 3);
+        rig.tickInRealTime();
+        QTRY_COMPARE(rig.controls.status, kCountdown + QStringLiteral("00:00:03"));
+        QVERIFY(rig.switcher.resting());
+        rig.clock.advance(3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 1, 5000);
+        QCOMPARE(rig.boxes(), 0);
+    }
+
+    // Turned off while resting: the rest ends, and nothing switches when it would have.
+    void turnedOffWhileResting()
+    {
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.boxes[1] = QStringLiteral("0");
+        rig.controls.boxes[2] = QStringLiteral("3");
+        rig.tickInRealTime();
+        QTRY_VERIFY(rig.switcher.resting());
+        rig.switcher.PushButton4_Click();
+        QVERIFY(!rig.switcher.resting());
+        QTest::qWait(3500);
+        QVERIFY(rig.desktop.applied.isEmpty());
+        QVERIFY(!rig.timer.isActive());
+        QCOMPARE(rig.controls.status, QStringLiteral("Off."));
+        // On again, the countdown goes on from where it stopped.
+        rig.switcher.PushButton4_Click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 1, 5000);
+        QVERIFY(rig.controls.statuses.contains(kCountdown + QStringLiteral("00:00:01")));
     }
 
     void choosingAModeSetsTheCounters()

@@ -134,6 +134,8 @@ bool CountdownDisplay::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange) {
         m_everShown = m_everShown || event->type() == QEvent::Show;
         if (!outOfSight()) {
+            if (m_backInSight)
+                m_backInSight();
             if (m_captionWaiting)
                 showCaption();
             if (m_barWaiting)

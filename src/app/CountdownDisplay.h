@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QGroupBox;
@@ -32,11 +33,15 @@ public:
     void setMaximum(int maximum);
     void setValue(int value);
 
+    // Minimised, or hidden in the tray after it was shown.
+    bool outOfSight() const;
+    // Told first as the window comes back in sight, before the waiting caption and bar show.
+    void setOnBackInSight(std::function<void()> told) { m_backInSight = std::move(told); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool outOfSight() const;
     void showCaption();
     void showBar();
     void repaintBarIfGrown();
@@ -48,6 +53,7 @@ private:
     QGroupBox& m_frame;
     QProgressBar& m_bar;
     bool m_everShown = false;
+    std::function<void()> m_backInSight;
 
     QString m_caption;
     bool m_captionWaiting = false;

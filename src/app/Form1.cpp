@@ -245,6 +245,10 @@ void Form1::connectSwitching()
     Switcher& switcher = m_parts->switcher;
     SettingsStore& store = m_parts->store;
     connect(&m_parts->Timer1, &QTimer::timeout, this, [&switcher] { switcher.Timer1_Timer(); });
+    // Nobody sees the countdown: the tick rests until something can happen.
+    CountdownDisplay& countdown = m_parts->controls.countdown();
+    switcher.watchSight([&countdown] { return countdown.outOfSight(); });
+    countdown.setOnBackInSight([&switcher] { switcher.backInSight(); });
     connect(m_ui->PushButton2, &QPushButton::clicked, this, [&switcher] { switcher.changeNow(); });
     connect(m_ui->PushButton10, &QPushButton::clicked, this, [&switcher] { switcher.setBlank(); });
     connect(m_ui->PushButton4, &QPushButton::clicked, this,

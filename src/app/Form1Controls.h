@@ -43,6 +43,9 @@ public:
     void setIntervalText(int box, const QString& text) override;
     void chooseMode(Mode mode) override;
 
+    // The countdown, as the one who sets it knows whether anybody sees it.
+    CountdownDisplay& countdown() { return m_countdown; }
+
     // How the tray moves the window.
     bool isMinimised() const override;
     void hideInTray() override;

@@ -12,6 +12,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -24,17 +25,113 @@ const QString kCountdown = QStringLiteral("On. Next desktop change will occur in
 Switcher::Switcher(Tools tools, int& playlistPosition)
     : m_tools(std::move(tools)), m_position(playlistPosition)
 {
+    m_monotonic.start();
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer); // a coarse one may be 5% late: minutes on an hour
+    QObject::connect(&m_wake, &QTimer::timeout, &m_wake, [this] { onWake(); });
 }
 
 void Switcher::setTimerInterval(int milliseconds)
 {
+    const bool running = m_tools.timer.isActive() || m_rest != Rest::Awake;
+    wake();
+    m_wake.stop();
+    m_rest = Rest::Awake;
     m_tools.timer.setInterval(milliseconds);
     if (milliseconds > 0) {
-        if (!m_tools.timer.isActive())
+        if (!running)
             m_previousTick = QDateTime(); // a moment that passed while off is not caught up on
         m_tools.timer.start();
+        m_tickAt = m_monotonic.elapsed();
     } else {
         m_tools.timer.stop();
+    }
+}
+
+void Switcher::watchSight(std::function<bool()> outOfSight)
+{
+    m_outOfSight = std::move(outOfSight);
+}
+
+void Switcher::backInSight()
+{
+    wake();
+}
+
+void Switcher::restIfUnseen()
+{
+    if (!m_outOfSight || !m_tools.timer.isActive() || timerInterval() <= 0 || !m_outOfSight())
+        return;
+    // Ticks to the next one that can switch. Asleep, the wall clock is looked at again after a
+    // minute at most: it may be set, or the machine suspended, meanwhile.
+    constexpr qint64 kClockLook = 60;
+    constexpr qint64 kLongest = 3600; // an interval counts ticks, not the clock
+    qint64 ticks = 0;
+    switch (m_tools.controls.mode()) {
+    case SwitchingControls::Mode::Interval:
+        ticks = m_totalKnown ? qint64(TotalSeconds) - ElapsedSeconds : kLongest;
+        break;
+    case SwitchingControls::Mode::Daily:
+        ticks =
+            Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime());
+        break;
+    case SwitchingControls::Mode::Weekly:
+        ticks = Schedule::secondsUntilWeekly(m_tools.clock.now(), m_tools.controls.weeklyIndex(),
+                                             m_tools.controls.chosenTime());
+        break;
+    case SwitchingControls::Mode::None:
+        ticks = kLongest;
+        break;
+    }
+    if (m_tools.controls.mode() != SwitchingControls::Mode::Interval)
+        ticks = std::min(ticks, kClockLook);
+    ticks = std::min(ticks, kLongest);
+    if (ticks < 2)
+        return;
+    m_tools.timer.stop();
+    m_rest = Rest::Asleep;
+    m_restTicks = ticks;
+    const qint64 late = m_monotonic.elapsed() - m_tickAt;
+    m_wake.start(static_cast<int>(std::max<qint64>(0, ticks * 1000 - late)));
+}
+
+void Switcher::wake(bool atDue)
+{
+    if (m_rest != Rest::Asleep)
+        return;
+    m_wake.stop();
+    m_rest = Rest::Awake;
+    // Whole seconds since the last tick; a tick a little early still counts.
+    qint64 ticks = (m_monotonic.elapsed() - m_tickAt + 50) / 1000;
+    if (atDue)
+        ticks = m_restTicks;
+    ticks = std::min(ticks, m_restTicks);
+    if (ticks > 0) {
+        // The ticks in between would have counted and found nothing due; the last one runs.
+        const auto add = [&](qint32& counter) {
+            counter = static_cast<qint32>(std::min<qint64>(INT_MAX, counter + ticks - 1));
+        };
+        add(ProgressTicks);
+        add(ElapsedSeconds);
+        m_tickAt += ticks * 1000;
+        runTick();
+    }
+    // On and not resting again: the next tick in step with the last, and Timer1 from there.
+    if (m_rest == Rest::Awake && timerInterval() > 0 && !m_tools.timer.isActive()) {
+        m_rest = Rest::Resuming;
+        const qint64 next = m_tickAt + 1000 - m_monotonic.elapsed();
+        m_wake.start(static_cast<int>(std::clamp<qint64>(next, 0, 1000)));
+    }
+}
+
+void Switcher::onWake()
+{
+    if (m_rest == Rest::Asleep) {
+        wake(true);
+    } else if (m_rest == Rest::Resuming) {
+        m_rest = Rest::Awake;
+        m_tools.timer.start();
+        Timer1_Timer();
     }
 }
 
@@ -79,6 +176,14 @@ void Switcher::Timer1_Timer()
     // A tick arriving while another still runs (inside a report or a yield) is let go.
     if (m_ticking)
         return;
+    m_tickAt = m_monotonic.elapsed();
+    runTick();
+}
+
+void Switcher::runTick()
+{
+    if (m_ticking)
+        return;
     m_ticking = true;
     // Only the daily and weekly schedules need the local time; an interval counts ticks.
     const SwitchingControls::Mode mode = m_tools.controls.mode();
@@ -89,6 +194,7 @@ void Switcher::Timer1_Timer()
     m_previousTick = now;
     tick(previous, now);
     m_ticking = false;
+    restIfUnseen();
 }
 
 void Switcher::tick(const QDateTime& previous, const QDateTime& now)
@@ -270,8 +376,15 @@ bool Switcher::Form_KeyDown(int keyCode, int shift)
     }
 }
 
+void Switcher::intervalChosen()
+{
+    wake();
+    ElapsedSeconds = 0;
+}
+
 void Switcher::weeklyOrDailyChosen()
 {
+    wake();
     if (Schedule::timeToText(m_tools.controls.chosenTime()).contains(QLatin1Char(':')))
         TotalSeconds =
             Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime());
@@ -279,6 +392,7 @@ void Switcher::weeklyOrDailyChosen()
 
 void Switcher::chosenTimeChanged()
 {
+    wake();
     if (m_tools.controls.mode() == SwitchingControls::Mode::Daily)
         weeklyOrDailyChosen();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -11,7 +13,6 @@ class Clock;
 class ErrorReport;
 class EventPump;
 class ListControl;
-class QTimer;
 class SettingsStore;
 class SwitchingControls;
 class Wallpaper;
@@ -53,12 +54,19 @@ public:
 
     // The schedule controls' part in the counters.
     void weeklyOrDailyChosen();
-    void intervalChosen() { ElapsedSeconds = 0; }
+    void intervalChosen();
     void chosenTimeChanged();
 
     // Sets Timer1's interval: 1000 ticks once a second, 0 stops it.
     void setTimerInterval(int milliseconds);
     int timerInterval() const;
+
+    // While outOfSight() holds, nobody sees the countdown: after a tick Timer1 rests until the
+    // next tick that can switch (or, by the clock, for at most a minute), and the ticks in
+    // between are counted at once when it wakes. backInSight() wakes it, caught up.
+    void watchSight(std::function<bool()> outOfSight);
+    void backInSight();
+    bool resting() const { return m_rest != Rest::Awake; }
 
     qint32 TotalSeconds = 0;
     qint32 ElapsedSeconds = 0;
@@ -71,6 +79,13 @@ private:
     // with a negative one.
     void intervalTotal();
     void tick(const QDateTime& previous, const QDateTime& now);
+    // A tick due m_tickAt: the tick, then a rest if it can take one.
+    void runTick();
+    void restIfUnseen();
+    // Ends a rest: the ticks missed are counted, the last of them run as a tick, and Timer1
+    // goes on in step with them. atDue: the rest's own end.
+    void wake(bool atDue = false);
+    void onWake();
 
     Tools m_tools;
     int& m_position;
@@ -79,4 +94,12 @@ private:
     bool m_ticking = false;
     bool m_intervalWrong = false; // reported, and not yet put right
     bool m_totalKnown = false;    // the interval boxes have held a good total
+
+    enum class Rest { Awake, Asleep, Resuming };
+    std::function<bool()> m_outOfSight;
+    Rest m_rest = Rest::Awake;
+    QTimer m_wake;             // the end of a rest, then the tick Timer1 resumes with
+    QElapsedTimer m_monotonic; // unmoved by changes to the wall clock
+    qint64 m_tickAt = 0;       // m_monotonic's reading the last tick was due at
+    qint64 m_restTicks = 0;    // the ticks a rest lasts
 };
