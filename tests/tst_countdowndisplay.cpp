@@ -114,6 +114,8 @@ private Q_SLOTS:
                  kCountdown + QStringLiteral("00:59:58"), kCountdown + QStringLiteral("00:59:57"),
                  QStringLiteral("Changing desktop background is running..."),
                  kCountdown + QStringLiteral("01:00:00"), QStringLiteral("Off."),
+                 kCountdown + QStringLiteral("23:14:36 [Wednesday]"),
+                 kCountdown + QStringLiteral("12:47:08"), QStringLiteral("A & B"),
                  QStringLiteral("On. Next desktop change will occur in:")}) {
             w.paints.clear();
             w.display.setCaption(caption);

@@ -1,7 +1,10 @@
 #include "app/CountdownDisplay.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -36,15 +39,90 @@ void CountdownDisplay::showCaption()
     if (m_frame.title() == m_caption)
         return;
     if (m_frame.isVisible()) {
-        // The title sits above the box's contents, in every style.
         m_titleInPaint = m_caption;
-        m_frame.repaint(0, 0, m_frame.width(), m_frame.contentsRect().top());
+        const std::optional<TitleSpot>& spot = titleSpot();
+        m_drawTitleHere = spot && !m_caption.contains(QLatin1Char('&')); // no mnemonics here
+        if (m_drawTitleHere)
+            m_frame.repaint(spot->strip);
+        else // the title sits above the box's contents, in every style
+            m_frame.repaint(0, 0, m_frame.width(), m_frame.contentsRect().top());
+        m_drawTitleHere = false;
         if (!m_titleInPaint)
             return;
         // Not painted (a window not exposed yet, or off the screen): the whole box then.
         m_titleInPaint.reset();
     }
     m_frame.setTitle(m_caption);
+}
+
+const std::optional<CountdownDisplay::TitleSpot>& CountdownDisplay::titleSpot()
+{
+    if (m_titleSpot)
+        return *m_titleSpot;
+    m_titleSpot.emplace();
+    m_pieces.clear();
+    QStyle* style = m_frame.style();
+    // Fusion draws the title as plain text in the box's font and the palette's window text,
+    // left to right, on a line of its own above the frame. Other styles (a style sheet's too)
+    // may draw it otherwise.
+    if (style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 ||
+        m_frame.isCheckable() || m_frame.layoutDirection() != Qt::LeftToRight ||
+        (m_frame.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignLeft) != 0)
+        return *m_titleSpot;
+    QStyleOptionGroupBox option;
+    option.initFrom(&m_frame);
+    option.text = QStringLiteral("0");
+    option.textAlignment = m_frame.alignment();
+    option.lineWidth = 1;
+    option.features = m_frame.isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label =
+        style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &m_frame);
+    // Its frame starts below the title's line, and the contents below the frame's top.
+    const QRect strip(0, label.top(), m_frame.width(), label.height());
+    if (label.isEmpty() || strip.bottom() >= m_frame.contentsRect().top())
+        return *m_titleSpot;
+    const QRect text =
+        QFontMetrics(m_frame.font()).boundingRect(label, Qt::AlignLeft | Qt::AlignTop, option.text);
+    m_titleSpot->emplace(TitleSpot{QPoint(label.left(), text.top()), strip});
+    return *m_titleSpot;
+}
+
+const CountdownDisplay::Piece& CountdownDisplay::piece(const QString& text)
+{
+    auto found = m_pieces.find(text);
+    if (found != m_pieces.end())
+        return *found;
+    if (m_pieces.size() > 64) // captions of other kinds come and go
+        m_pieces.clear();
+    Piece made;
+    made.text.setText(text);
+    made.text.setTextFormat(Qt::PlainText);
+    made.text.prepare(QTransform(), m_frame.font());
+    made.advance = QFontMetricsF(m_frame.font()).horizontalAdvance(text);
+    return *m_pieces.insert(text, made);
+}
+
+void CountdownDisplay::drawTitle(const QString& caption)
+{
+    QStyleOption option;
+    option.initFrom(&m_frame);
+    QPainter painter(&m_frame);
+    painter.setPen(QPen(option.palette.windowText(), 1));
+    QPointF at = titleSpot()->text;
+    // Runs of other characters whole, digits one by one: few pieces, each laid out once.
+    qsizetype start = 0;
+    while (start < caption.size()) {
+        qsizetype end = start + 1;
+        if (!caption.at(start).isDigit()) {
+            while (end < caption.size() && !caption.at(end).isDigit())
+                ++end;
+        }
+        const Piece& next = piece(caption.mid(start, end - start));
+        painter.drawStaticText(at, next.text);
+        at.rx() += next.advance;
+        start = end;
+    }
 }
 
 void CountdownDisplay::setMaximum(int maximum)
@@ -127,6 +205,16 @@ bool CountdownDisplay::eventFilter(QObject* watched, QEvent* event)
             m_frame.setTitle(*m_titleInPaint);
             m_titleInPaint.reset();
             m_takeBackRepaint = true;
+            // The strip alone, not with some other part of the box waiting to be painted too.
+            if (m_drawTitleHere && titleSpot() &&
+                titleSpot()->strip.contains(static_cast<QPaintEvent*>(event)->rect())) {
+                drawTitle(m_frame.title()); // and the box draws nothing
+                return true;
+            }
+        } else if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange ||
+                   event->type() == QEvent::Resize ||
+                   event->type() == QEvent::LayoutDirectionChange) {
+            m_titleSpot.reset();
         } else if (event->type() == QEvent::UpdateLater && m_takeBackRepaint) {
             m_takeBackRepaint = false;
             return true;

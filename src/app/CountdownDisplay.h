@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QRect>
+#include <QStaticText>
 #include <QString>
 
 #include <functional>
@@ -18,6 +21,11 @@ class QWidget;
 // repaint is taken back. QProgressBar::setValue() repaints only once the bar has grown by a
 // style's chunk (9 pixels in Fusion): the bar is repainted here as soon as its filled part grows
 // by a pixel, and not before.
+//
+// The countdown's caption changes every second, and laying its text out afresh (shaping) costs
+// more than everything else in a tick. Where the style draws the title as plain text above the
+// frame (Fusion), the title strip's repaint draws it here instead, from text pieces laid out
+// once each: the runs between digits, and each digit.
 //
 // While the window is out of sight, minimised or hidden in the tray after it was shown, nothing
 // is touched at all; as it comes back it shows the last caption, and the bar as the values set
@@ -43,6 +51,20 @@ protected:
 
 private:
     void showCaption();
+    // Where the title's text starts and the strip it lies in, when it can be drawn here.
+    struct TitleSpot
+    {
+        QPoint text;
+        QRect strip;
+    };
+    const std::optional<TitleSpot>& titleSpot();
+    void drawTitle(const QString& caption);
+    struct Piece
+    {
+        QStaticText text;
+        qreal advance = 0;
+    };
+    const Piece& piece(const QString& text);
     void showBar();
     void repaintBarIfGrown();
     // What the bar's picture depends on, as one number: how many pixels of it are filled, and
@@ -59,6 +81,9 @@ private:
     bool m_captionWaiting = false;
     std::optional<QString> m_titleInPaint; // put in by the title strip's repaint
     bool m_takeBackRepaint = false;        // the whole-box repaint that put it in asked for
+    bool m_drawTitleHere = false;          // that repaint draws the title itself
+    std::optional<std::optional<TitleSpot>> m_titleSpot; // worked out once, until a change
+    QHash<QString, Piece> m_pieces;
 
     // The bar as the values set leave it, kept while the window is out of sight.
     int m_maximum;
