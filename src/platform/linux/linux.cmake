@@ -37,4 +37,6 @@ target_sources(pictavo_wallpaper PRIVATE
   ${wallpaper}/command/CommandWallpaper.h ${wallpaper}/command/CommandWallpaper.cpp)
 target_link_libraries(pictavo_wallpaper
   PUBLIC Qt6::Gui Qt6::DBus
-  PRIVATE PkgConfig::PICTAVO_XCB PkgConfig::PICTAVO_GIO)
+  PRIVATE PkgConfig::PICTAVO_XCB ${CMAKE_DL_LIBS})
+# GIO's headers only: the library is loaded when a wallpaper is first set through it.
+target_include_directories(pictavo_wallpaper SYSTEM PRIVATE ${PICTAVO_GIO_INCLUDE_DIRS})
