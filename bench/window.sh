@@ -9,7 +9,9 @@
 #    (bench_bare_window: a QMainWindow holding an empty QTreeView, at the program's size);
 #  - SIGTERM to the process reaped, with 200,000 files, the list then found whole in the file;
 #  - CPU (all threads, /proc/PID/task/*/schedstat) while counting an hour down, with switching
-#    on and nothing due, the window shown and then minimised, over CPU_SECONDS each.
+#    on and nothing due, the window shown and then minimised, over CPU_SECONDS each; for scale,
+#    the bare window's CPU woken by a timer once a second doing nothing, and counting down in a
+#    QLabel (bench_bare_window --waking, --ticking).
 # Each figure is a median over rounds that run the measured program and its references in
 # turn, in an order that shifts by one each round.
 #   bench/window.sh [BUILD_DIR]      (default: build)
@@ -115,7 +117,7 @@ start_pictavo() { # FILES
   cp "$work/ini-$1" "$ini"
   start Pictavo "$bin/pictavo"
 }
-start_bare() { start 'Bare Qt window' "$bin/bench_bare_window" "${bare_size[@]}"; }
+start_bare() { start 'Bare Qt window' "$bin/bench_bare_window" "$@" "${bare_size[@]}"; }
 # stop: SIGTERM, timed until the process is reaped (term, in seconds).
 stop() {
   local from=$EPOCHREALTIME to
@@ -214,8 +216,9 @@ for ((round = 0; round < rounds; round++)); do
 done
 
 echo "== At rest: $idle_rounds rounds, each running Pictavo with 1,000 files (counting down" \
-  "${cpu_seconds} s shown, ${cpu_seconds} s minimised) and the bare window, in turn"
-kinds=(small bare)
+  "${cpu_seconds} s shown, ${cpu_seconds} s minimised), the bare window, and for the CPU the bare" \
+  "window woken once a second doing nothing and counting down in a QLabel, in turn"
+kinds=(small bare waking ticking)
 for ((round = 0; round < idle_rounds; round++)); do
   line=""
   for ((i = 0; i < ${#kinds[@]}; i++)); do
@@ -235,6 +238,8 @@ for ((round = 0; round < idle_rounds; round++)); do
         stop
         ;;
       bare) start_bare; sleep 3; line+="bare_rss=$(rss) "; stop ;;
+      waking) start_bare --waking; sleep 3; line+="waking=$(cpu_rate "$cpu_seconds") "; stop ;;
+      ticking) start_bare --ticking; sleep 3; line+="ticking=$(cpu_rate "$cpu_seconds") "; stop ;;
     esac
   done
   echo "  $line"
@@ -259,7 +264,7 @@ awk -v rounds="$rounds" -v idle="$idle_rounds" '
   }
   FILENAME ~ /rest/ {
     r++
-    shown[r] = t["shown"]; minimised[r] = t["minimised"]
+    shown[r] = t["shown"]; minimised[r] = t["minimised"]; waking[r] = t["waking"]; ticking[r] = t["ticking"]
     smallkb[r] = t["small_rss"]; restkb[r] = t["bare_rss"]; rest[r] = t["small_rss"] / t["bare_rss"]
   }
   END {
@@ -276,6 +281,8 @@ awk -v rounds="$rounds" -v idle="$idle_rounds" '
     printf "  %-50s %.3f s   target <= 0.3 s: %s\n", "SIGTERM to exit, 200,000 files (saved whole)", m, verdict(m, 0.3)
     m = median(shown, r)
     printf "  %-50s %.3f ms/s   target <= 0.5 ms/s: %s\n", "CPU counting down, window shown", m, verdict(m, 0.5)
+    printf "  %-50s %.3f ms/s woken doing nothing, %.3f ms/s counting down in a QLabel\n",
+      "  for scale, the bare window:", median(waking, r), median(ticking, r)
     m = median(minimised, r)
     printf "  %-50s %.3f ms/s   target <= 0.15 ms/s: %s\n", "CPU counting down, window minimised", m, verdict(m, 0.15)
     m = median(rest, r)

@@ -102,6 +102,8 @@ class TestCountdownDisplay : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Drawn on the screen straight away, or through a repaint of the title's strip: nothing else
+    // of the box is touched, and the screen shows what a whole repaint would draw.
     void aNewCaptionRepaintsTheTitleAlone()
     {
         ShownWindow w;
@@ -123,9 +125,11 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             for (const QWidget* child : w.frame.findChildren<QWidget*>())
                 QCOMPARE(w.paints.of(child), 0);
-            QVERIFY(w.paints.of(&w.frame) > 0);
             for (const QRect& area : w.paints.areas(&w.frame))
                 QVERIFY2(!area.intersects(barArea), qPrintable(caption));
+            // Plain text goes to the screen without a paint event at all.
+            if (!caption.contains(QLatin1Char('&')))
+                QCOMPARE(w.paints.within(w.form), 0);
             QCOMPARE(w.frameOnScreen(), w.frameDrawnAfresh());
         }
     }

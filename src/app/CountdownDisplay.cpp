@@ -1,5 +1,6 @@
 #include "app/CountdownDisplay.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -8,6 +9,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWindow>
 
 CountdownDisplay::CountdownDisplay(QWidget& window, QGroupBox& frame, QProgressBar& bar)
     : m_window(window), m_frame(frame), m_bar(bar), m_caption(frame.title()),
@@ -39,9 +41,17 @@ void CountdownDisplay::showCaption()
     if (m_frame.title() == m_caption)
         return;
     if (m_frame.isVisible()) {
-        m_titleInPaint = m_caption;
         const std::optional<TitleSpot>& spot = titleSpot();
         m_drawTitleHere = spot && !m_caption.contains(QLatin1Char('&')); // no mnemonics here
+        if (m_drawTitleHere && drawOnScreen()) {
+            // The box keeps its title, for whoever reads it, without being repainted for it.
+            m_frame.setAttribute(Qt::WA_UpdatesDisabled, true);
+            m_frame.setTitle(m_caption);
+            m_frame.setAttribute(Qt::WA_UpdatesDisabled, false);
+            m_drawTitleHere = false;
+            return;
+        }
+        m_titleInPaint = m_caption;
         if (m_drawTitleHere)
             m_frame.repaint(spot->strip);
         else // the title sits above the box's contents, in every style
@@ -103,11 +113,49 @@ const CountdownDisplay::Piece& CountdownDisplay::piece(const QString& text)
     return *m_pieces.insert(text, made);
 }
 
+bool CountdownDisplay::drawOnScreen()
+{
+    // Straight into the window's backing store and out to the screen: no paint events, no
+    // round trip to the display server. Only where a repaint would draw the same: an exposed
+    // window at one device pixel a pixel, the strip on a plain background.
+    QWindow* window = m_window.windowHandle();
+    QBackingStore* store = m_window.backingStore();
+    if (!window || !window->isExposed() || !store || m_window.devicePixelRatio() != 1.0)
+        return false;
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1.0)
+        return false;
+    // What is painted under the title: the nearest widget that fills its background.
+    const QWidget* filled = &m_frame;
+    while (!filled->autoFillBackground() && !filled->isWindow())
+        filled = filled->parentWidget();
+    const QBrush background = filled->palette().brush(filled->backgroundRole());
+    if (background.style() != Qt::SolidPattern || background.color().alpha() != 255)
+        return false;
+    const QPoint offset = m_frame.mapTo(&m_window, QPoint(0, 0));
+    const QRect strip = titleSpot()->strip.translated(offset);
+    {
+        QPainter painter(device);
+        painter.setClipRect(strip);
+        painter.fillRect(strip, background);
+        painter.translate(offset);
+        drawTitle(painter, m_caption);
+    }
+    store->flush(QRegion(strip), window);
+    return true;
+}
+
 void CountdownDisplay::drawTitle(const QString& caption)
+{
+    QPainter painter(&m_frame);
+    drawTitle(painter, caption);
+}
+
+void CountdownDisplay::drawTitle(QPainter& painter, const QString& caption)
 {
     QStyleOption option;
     option.initFrom(&m_frame);
-    QPainter painter(&m_frame);
+    painter.setFont(m_frame.font());
     painter.setPen(QPen(option.palette.windowText(), 1));
     QPointF at = titleSpot()->text;
     // Runs of other characters whole, digits one by one: few pieces, each laid out once.

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QGroupBox;
+class QPainter;
 class QProgressBar;
 class QWidget;
 
@@ -24,8 +25,10 @@ class QWidget;
 //
 // The countdown's caption changes every second, and laying its text out afresh (shaping) costs
 // more than everything else in a tick. Where the style draws the title as plain text above the
-// frame (Fusion), the title strip's repaint draws it here instead, from text pieces laid out
-// once each: the runs between digits, and each digit.
+// frame (Fusion), it is drawn here instead, from text pieces laid out once each (the runs
+// between digits, and each digit): on a plain background straight into the window's backing
+// store and out to the screen, with no paint event and no round trip to the display server;
+// else by a repaint of the title's strip alone.
 //
 // While the window is out of sight, minimised or hidden in the tray after it was shown, nothing
 // is touched at all; as it comes back it shows the last caption, and the bar as the values set
@@ -59,6 +62,9 @@ private:
     };
     const std::optional<TitleSpot>& titleSpot();
     void drawTitle(const QString& caption);
+    void drawTitle(QPainter& painter, const QString& caption);
+    // Draws the caption's strip on the screen at once; false where that can't be done.
+    bool drawOnScreen();
     struct Piece
     {
         QStaticText text;
