@@ -168,6 +168,27 @@ private Q_SLOTS:
         QCOMPARE(w.frameOnScreen(), w.frameDrawnAfresh());
     }
 
+    // A countdown of nothing (no interval yet, or one of 0 seconds) shows an empty bar, not the
+    // busy bar Qt animates many times a second.
+    void aCountdownOfNothingLeavesTheBarStill()
+    {
+        ShownWindow w;
+        QVERIFY(w.show());
+        w.tick(3600, 10);
+        const QImage empty = [&] {
+            w.tick(3600, 0);
+            return w.drawnAfresh(w.bar);
+        }();
+        w.display.setMaximum(0);
+        w.display.setValue(0);
+        QCoreApplication::processEvents();
+        w.paints.clear();
+        QTest::qWait(300);
+        QVERIFY2(w.paints.of(&w.bar) <= 1, qPrintable(QString::number(w.paints.of(&w.bar))));
+        QCOMPARE(w.drawnAfresh(w.bar), empty);
+        QCOMPARE(w.frameOnScreen(), w.frameDrawnAfresh());
+    }
+
     void outOfSightNothingIsRepaintedAndTheReturnShowsTheLatest_data()
     {
         QTest::addColumn<bool>("minimise"); // or hide, as the tray does

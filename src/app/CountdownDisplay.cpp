@@ -183,7 +183,14 @@ void CountdownDisplay::setMaximum(int maximum)
         m_barWaiting = true;
         return;
     }
-    m_bar.setMaximum(maximum); // a new range repaints the bar by itself
+    m_bar.setMaximum(shownMaximum(maximum)); // a new range repaints the bar by itself
+}
+
+int CountdownDisplay::shownMaximum(int maximum) const
+{
+    // Qt draws a range of 0 to 0 as a busy bar, animated many times a second; this bar measures
+    // a countdown and is never busy: a countdown of nothing shows it empty.
+    return maximum == 0 && m_bar.minimum() == 0 ? 1 : maximum;
 }
 
 void CountdownDisplay::setValue(int value)
@@ -203,7 +210,7 @@ void CountdownDisplay::setValue(int value)
 void CountdownDisplay::showBar()
 {
     m_barWaiting = false;
-    m_bar.setMaximum(m_maximum);
+    m_bar.setMaximum(shownMaximum(m_maximum));
     if (m_value < m_bar.minimum())
         m_bar.reset();
     else

@@ -72,6 +72,7 @@ private:
     };
     const Piece& piece(const QString& text);
     void showBar();
+    int shownMaximum(int maximum) const;
     void repaintBarIfGrown();
     // What the bar's picture depends on, as one number: how many pixels of it are filled, and
     // whether it is empty or full; -1 for a busy bar (maximum 0), -2 for a reset one.
