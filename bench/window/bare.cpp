@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QTime>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -44,22 +45,18 @@ int main(int argc, char* argv[])
         layout->addWidget(label);
         layout->addWidget(new QTreeView(central));
         window.setCentralWidget(central);
-        int left = 3600;
-        const auto show = [label, &left] {
+        // The count lives in the lambda the timer keeps, not in this block.
+        auto show = [label, left = 3600]() mutable {
             const int seconds = left > 0 ? left-- : 0;
-            label->setText(QStringLiteral("On. Next desktop change will occur in: %1:%2:%3")
-                               .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                               .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                               .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+            label->setText(QStringLiteral("On. Next desktop change will occur in: ") +
+                           QTime(0, 0).addSecs(seconds).toString(QStringLiteral("hh:mm:ss")));
         };
         show();
         QObject::connect(&tick, &QTimer::timeout, label, show);
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.start(1000);
     } else {
         window.setCentralWidget(new QTreeView(&window));
     }
-    if (waking) {
+    if (ticking || waking) {
         tick.setTimerType(Qt::PreciseTimer);
         tick.start(1000);
     }

@@ -62,30 +62,30 @@ void Switcher::restIfUnseen()
 {
     if (!m_outOfSight || !m_tools.timer.isActive() || timerInterval() <= 0 || !m_outOfSight())
         return;
-    // Ticks to the next one that can switch. Asleep, the wall clock is looked at again after a
-    // minute at most: it may be set, or the machine suspended, meanwhile.
+    // Ticks to the next one that can switch. An interval counts ticks, not the clock; by the
+    // clock, the wall clock is looked at again after a minute at most: it may be set, or the
+    // machine suspended, meanwhile.
+    constexpr qint64 kLongest = 3600;
     constexpr qint64 kClockLook = 60;
-    constexpr qint64 kLongest = 3600; // an interval counts ticks, not the clock
-    qint64 ticks = 0;
+    qint64 ticks = kClockLook;
     switch (m_tools.controls.mode()) {
     case SwitchingControls::Mode::Interval:
-        ticks = m_totalKnown ? qint64(TotalSeconds) - ElapsedSeconds : kLongest;
+        ticks = std::min(m_totalKnown ? qint64(TotalSeconds) - ElapsedSeconds : kLongest, kLongest);
         break;
     case SwitchingControls::Mode::Daily:
-        ticks =
-            Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime());
+        ticks = std::min<qint64>(
+            Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime()),
+            kClockLook);
         break;
     case SwitchingControls::Mode::Weekly:
-        ticks = Schedule::secondsUntilWeekly(m_tools.clock.now(), m_tools.controls.weeklyIndex(),
-                                             m_tools.controls.chosenTime());
+        ticks = std::min(Schedule::secondsUntilWeekly(m_tools.clock.now(),
+                                                      m_tools.controls.weeklyIndex(),
+                                                      m_tools.controls.chosenTime()),
+                         kClockLook);
         break;
     case SwitchingControls::Mode::None:
-        ticks = kLongest;
         break;
     }
-    if (m_tools.controls.mode() != SwitchingControls::Mode::Interval)
-        ticks = std::min(ticks, kClockLook);
-    ticks = std::min(ticks, kLongest);
     if (ticks < 2)
         return;
     m_tools.timer.stop();
