@@ -11,7 +11,9 @@
 #  - CPU (all threads, /proc/PID/task/*/schedstat) while counting an hour down, with switching
 #    on and nothing due, the window shown and then minimised, over CPU_SECONDS each; for scale,
 #    the bare window's CPU woken by a timer once a second doing nothing, and counting down in a
-#    QLabel (bench_bare_window --waking, --ticking).
+#    QLabel (bench_bare_window --waking, --ticking), and a process without Qt holding as much
+#    memory as Pictavo with 1,000 files, woken once a second doing nothing (bench_wake): on
+#    some virtual machines a wake-up costs in proportion to the memory a process holds.
 # Each figure is a median over rounds that run the measured program and its references in
 # turn, in an order that shifts by one each round.
 #   bench/window.sh [BUILD_DIR]      (default: build)
@@ -30,7 +32,8 @@ cpu_seconds=${CPU_SECONDS:-30}
 tools/deps.sh
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target pictavo settingsvalue bench_window_shown bench_bare_window >/dev/null
+cmake --build "$build" --target pictavo settingsvalue bench_window_shown bench_bare_window bench_wake \
+  >/dev/null
 bin=$(realpath "$build/bin")
 
 work=$(mktemp -d)
@@ -215,10 +218,17 @@ for ((round = 0; round < rounds; round++)); do
   echo "$line" >>"$work/starts.txt"
 done
 
+# Pictavo's size with 1,000 files, for the process that only wakes.
+start_pictavo 1000
+sleep 3
+wake_kb=$(rss)
+stop
+
 echo "== At rest: $idle_rounds rounds, each running Pictavo with 1,000 files (counting down" \
   "${cpu_seconds} s shown, ${cpu_seconds} s minimised), the bare window, and for the CPU the bare" \
-  "window woken once a second doing nothing and counting down in a QLabel, in turn"
-kinds=(small bare waking ticking)
+  "window woken once a second doing nothing and counting down in a QLabel, and a process of" \
+  "Pictavo's size (${wake_kb} kB) woken once a second doing nothing, in turn"
+kinds=(small bare waking ticking wake)
 for ((round = 0; round < idle_rounds; round++)); do
   line=""
   for ((i = 0; i < ${#kinds[@]}; i++)); do
@@ -240,6 +250,13 @@ for ((round = 0; round < idle_rounds; round++)); do
       bare) start_bare; sleep 3; line+="bare_rss=$(rss) "; stop ;;
       waking) start_bare --waking; sleep 3; line+="waking=$(cpu_rate "$cpu_seconds") "; stop ;;
       ticking) start_bare --ticking; sleep 3; line+="ticking=$(cpu_rate "$cpu_seconds") "; stop ;;
+      wake)
+        "$bin/bench_wake" "$wake_kb" &
+        app=$!
+        sleep 3
+        line+="wake=$(cpu_rate "$cpu_seconds") "
+        stop
+        ;;
     esac
   done
   echo "  $line"
@@ -265,6 +282,7 @@ awk -v rounds="$rounds" -v idle="$idle_rounds" '
   FILENAME ~ /rest/ {
     r++
     shown[r] = t["shown"]; minimised[r] = t["minimised"]; waking[r] = t["waking"]; ticking[r] = t["ticking"]
+    wake[r] = t["wake"]
     smallkb[r] = t["small_rss"]; restkb[r] = t["bare_rss"]; rest[r] = t["small_rss"] / t["bare_rss"]
   }
   END {
@@ -283,6 +301,7 @@ awk -v rounds="$rounds" -v idle="$idle_rounds" '
     printf "  %-50s %.3f ms/s   target <= 0.5 ms/s: %s\n", "CPU counting down, window shown", m, verdict(m, 0.5)
     printf "  %-50s %.3f ms/s woken doing nothing, %.3f ms/s counting down in a QLabel\n",
       "  for scale, the bare window:", median(waking, r), median(ticking, r)
+    printf "  %-50s %.3f ms/s woken doing nothing\n", "  and a process as big, without Qt or X:", median(wake, r)
     m = median(minimised, r)
     printf "  %-50s %.3f ms/s   target <= 0.15 ms/s: %s\n", "CPU counting down, window minimised", m, verdict(m, 0.15)
     m = median(rest, r)

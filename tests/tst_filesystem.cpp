@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 #include "platform/linux/PosixFileSystem.h"
+#include "platform/ProgramFiles.h"
 #include "platform/Wildcard.h"
 
 #include <QtTest>
@@ -216,6 +217,42 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, matches);
         QCOMPARE(wildcardMatch(pattern, name), matches);
+    }
+
+    // The shipped files beside the executable win (the build tree, a copied folder); else the
+    // installed layout's share folder; with neither, beside the executable.
+    void programFilesAreFoundBesideOrWhereInstalled_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("beside") << QStringList{QStringLiteral("bin/none.ico")} << "bin";
+        QTest::newRow("installed")
+            << QStringList{QStringLiteral("share/pictavo/none.ico")} << "share/pictavo";
+        QTest::newRow("both: beside first")
+            << QStringList{QStringLiteral("bin/none.ico"), QStringLiteral("share/pictavo/none.ico")}
+            << "bin";
+        QTest::newRow("neither") << QStringList{QStringLiteral("share/other/none.ico")} << "bin";
+        QTest::newRow("a folder of that name is no file")
+            << QStringList{QStringLiteral("bin/none.ico/x"),
+                           QStringLiteral("share/pictavo/none.ico")}
+            << "share/pictavo";
+    }
+    void programFilesAreFoundBesideOrWhereInstalled()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, expected);
+        const QTemporaryDir tree;
+        QDir root(tree.path());
+        QVERIFY(root.mkpath(QStringLiteral("bin")));
+        for (const QString& file : files) {
+            QVERIFY(root.mkpath(QFileInfo(file).path()));
+            touch(root.filePath(file));
+        }
+        QCOMPARE(programFilesFolder(root.filePath(QStringLiteral("bin")),
+                                    QStringLiteral("../share/pictavo")),
+                 root.filePath(expected));
+        // The install's own layout puts the files under share/pictavo beside bin.
+        QCOMPARE(programFilesFolder(root.filePath(QStringLiteral("bin"))), root.filePath(expected));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "core/Services.h"
+#include "platform/ProgramFiles.h"
 #include "platform/System.h"
 #include "platform/WallpaperFactory.h"
 #include "platform/widgets/DesktopShell.h"
@@ -35,7 +36,7 @@ int runPictavo(QApplication& application)
                       *system.clock,
                       instanceLock,
                       *system.autostart,
-                      QCoreApplication::applicationDirPath(),
+                      programFilesFolder(QCoreApplication::applicationDirPath()),
                       QCoreApplication::applicationFilePath(),
                       [backend, environment] { return makeWallpaper(backend, environment); },
                       [&instanceLock] {

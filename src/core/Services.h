@@ -25,7 +25,7 @@ struct Services
     Clock& clock;
     InstanceLock& instanceLock;
     Autostart& autostart;
-    QString programFolder; // where the executable and the files beside it live
+    QString programFolder; // where the files the program ships live (see ProgramFiles.h)
     QString programFile;   // the running executable's full path
     // A fresh wallpaper setter for the session's desktop, one per switch.
     std::function<std::unique_ptr<Wallpaper>()> makeWallpaper;
