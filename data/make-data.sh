@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the pictures that ship beside the program. Run by hand when they change;
-# the results are committed so a build does not need ImageMagick.
+# Draws the pictures that ship with the program. Run by hand when they change (it needs
+# ImageMagick and rsvg-convert, librsvg2-bin); the results are committed so a build needs
+# neither.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -45,3 +46,13 @@ for size in 16 22 32 48 64; do
     /tmp/pictavo-tray-$size.png
 done
 convert /tmp/pictavo-tray-{16,22,32,48,64}.png ../src/desktop/tray-T.ico
+
+# The program's icon for the window and the launcher: icons/app.pictavo.Pictavo.svg, drawn by
+# hand, and rendered at the sizes the icon theme keeps.
+for size in 16 22 24 32 48 64 128 256; do
+  mkdir -p icons/${size}x${size}
+  rsvg-convert -w $size -h $size icons/app.pictavo.Pictavo.svg -o icons/${size}x${size}/app.pictavo.Pictavo.png
+  # Written again without the time stamps rsvg leaves out anyway, so a re-run changes no bytes.
+  convert icons/${size}x${size}/app.pictavo.Pictavo.png -strip -define png:exclude-chunks=date,time \
+    icons/${size}x${size}/app.pictavo.Pictavo.png
+done

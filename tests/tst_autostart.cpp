@@ -1,5 +1,6 @@
 #include "platform/linux/XdgAutostart.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -81,6 +82,16 @@ private Q_SLOTS:
         const QStringList exec = lines.filter(QRegularExpression(QStringLiteral("^Exec=")));
         QCOMPARE(exec.size(), 1);
         QCOMPARE(execArguments(exec.first().mid(5)), QStringList{program});
+        QVERIFY(lines.contains(QStringLiteral("Icon=" PICTAVO_APP_ID)));
+        // What the desktop's own checker says of it, whatever the path holds.
+        QProcess validator;
+        validator.setProcessChannelMode(QProcess::MergedChannels);
+        validator.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY2(validator.waitForFinished(30000), "desktop-file-validate did not run");
+        const QByteArray said = validator.readAll();
+        QVERIFY2(validator.exitStatus() == QProcess::NormalExit && validator.exitCode() == 0 &&
+                     said.isEmpty(),
+                 said.constData());
 
         QVERIFY(autostart.disable(program));
         QVERIFY(!QFile::exists(entry));

@@ -41,7 +41,9 @@ private Q_SLOTS:
         QVERIFY(s.loaded);
         QVERIFY(!s.form->LoadingFlag());
         QCOMPARE(s.form->windowTitle(), QStringLiteral("Pictavo"));
-        QVERIFY(!s.form->windowIcon().isNull());
+        // The program's icon, drawn, at the sizes window managers ask for.
+        for (const int size : {16, 32, 48})
+            QCOMPARE(s.form->windowIcon().pixmap(size).size(), QSize(size, size));
         QCOMPARE(s.ui().PushButton4->text(), QStringLiteral("Turn Off"));
         QVERIFY(s.form->Timer1().isActive());
         QCOMPARE(s.form->Timer1().interval(), 1000);

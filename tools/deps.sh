@@ -13,6 +13,7 @@ packages=(
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 sway nodejs
   xvfb xauth xdotool openbox wmctrl trayer x11-xserver-utils x11-utils imagemagick
   fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev file qt6-image-formats-plugins
   "$@"
 )
 

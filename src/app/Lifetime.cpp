@@ -7,6 +7,7 @@
 #include "core/Services.h"
 #include "core/SettingsStore.h"
 #include "desktop/cSysTray.h"
+#include "desktop/ProgramIcon.h"
 #include "desktop/TrayMinimise.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -46,10 +47,8 @@ bool Lifetime::Form_Load()
         if (store.GetSetting(Key::Snapshot).isEmpty())
             m_tools.collection.SaveSampleList();
     });
-    errors.step(where, 7, [&] {
-        // The blue T, as in the tray.
-        m_tools.window.showIdentity(QStringLiteral("Pictavo"), m_tools.tray.TrayIcon());
-    });
+    errors.step(where, 7,
+                [&] { m_tools.window.showIdentity(QStringLiteral("Pictavo"), programIcon()); });
     m_tools.pump.now();
     m_tools.pump.now();
     errors.step(where, 10, [&] {

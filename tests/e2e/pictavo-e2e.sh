@@ -16,6 +16,9 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 ini=$XDG_CONFIG_HOME/Trelvane.ini
 app= # the pictavo under test, and its main window
 win=
+program=$bin/pictavo # the executable start_pictavo starts
+build=${PICTAVO_BUILD_DIR:-} # the build tree, for the cases that install it
+purge= # set while the package a case installed is installed
 
 # The programs this script started, in the order it started them.
 pids=()
@@ -39,6 +42,7 @@ cleanup() {
     if ours "$pid"; then poll 10 exited "$pid" || kill -KILL "$pid" 2>/dev/null; fi
     wait "$pid" 2>/dev/null
   done
+  [[ -n $purge ]] && apt-get remove --purge -y -qq pictavo >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -141,7 +145,7 @@ click_tray_icon() {
 }
 start_pictavo() {
   wait_for 10 "the session bus to take connections" test -s "$work/bus"
-  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
+  "$program" >"$work/pictavo.log" 2>&1 &
   app=$!; started "$app"
   wait_for 30 "the program's window (class pictavo, over 100 px wide) to show" main_window
   win=$(main_window) || fail "the window went away"
@@ -192,6 +196,28 @@ withdrawn() { local state; state=$(wm_state "$1"); [[ -z $state || $state == Wit
 stored_line() { grep -q "$1" "$ini"; }
 
 picture() { convert -size 64x48 "xc:$2" "$1"; }
+# Whether the screen near the bottom-left corner is black: the blank picture, stretched (four
+# pixels, as Xvfb's own root pattern has black pixels too).
+root_black() {
+  [[ $(pixel 20 780) == "0 0 0" && $(pixel 21 780) == "0 0 0" && $(pixel 20 781) == "0 0 0" &&
+     $(pixel 21 781) == "0 0 0" ]]
+}
+# Whether a picture is drawn there: neither black nor white, which is all Xvfb's root holds.
+root_picture() {
+  local at p
+  for at in "20 780" "21 781"; do
+    p=$(pixel $at)
+    [[ $p != "0 0 0" && $p != "255 255 255" ]] || return 1
+  done
+}
+# The blank picture and a wallpaper from the playlist, each through its key, show that the
+# program found the files it ships.
+blank_then_change() {
+  key_chord ctrl+shift+b
+  wait_for 10 "Ctrl+Shift+B to blank the desktop" root_black
+  key_chord ctrl+shift+c
+  wait_for 10 "Ctrl+Shift+C to set a picture as the wallpaper" root_picture
+}
 
 case $case_name in
 first-start)
@@ -242,7 +268,7 @@ stored-state)
   clock; end=$((now_us + 30000000))
   while clock; ((${#seen[@]} < 4 && now_us < end)); do
     c=$(root_colour)
-    if [[ $c != - && ${seen[-1]:-} != "$c" ]]; then seen+=("$c"); fi
+    if [[ $c != - && (${#seen[@]} == 0 || ${seen[-1]} != "$c") ]]; then seen+=("$c"); fi
     sleep 0.2
   done
   note "root colours in turn: ${seen[*]}"
@@ -422,6 +448,74 @@ sigterm-during-startup-report)
   [[ $(setting 'Image Files') == '/srv/a.jpg||MySeparator||/srv/b.jpg' ]] ||
     fail "the restored file list was not stored at the end: $(setting 'Image Files')"
   [[ $(setting Listview5) == '/srv/F1/' ]] || fail "the restored folder list was not stored at the end"
+  ;;
+
+installed-tree)
+  # Installed as a package lays it out, into a folder of its own: the executable alone in bin,
+  # finding what it ships under share/pictavo, the samples among them.
+  [[ -n $build ]] || fail "PICTAVO_BUILD_DIR is not set"
+  root=$work/root
+  DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
+  [[ $(ls "$root/usr/bin") == pictavo ]] || fail "bin holds more than the program: $(ls "$root/usr/bin")"
+  [[ -f $root/usr/share/pictavo/none.ico && -f $root/usr/share/pictavo/Samples/Dusk.jpg ]] ||
+    fail "the shipped files are not under share/pictavo"
+  program=$root/usr/bin/pictavo
+  start_wm
+  start_pictavo
+  # "Load Sample/Example Files", then No to opening their folder.
+  xdotool mousemove --window "$win" 400 293 click 1
+  questions() { (($(xdotool search --onlyvisible --name '^Pictavo$' | wc -l) > 1)); }
+  wait_for 10 "the question whether to open the samples' folder" questions
+  xdotool key Escape
+  wait_for 10 "the question to be answered" eval '! questions'
+  blank_then_change
+  wmctrl -i -c "$win"
+  end_wait 10 "the program to end once its window was closed"
+  [[ $(setting 'Image Files') == *"$root/usr/share/pictavo/Samples/"* ]] ||
+    fail "the samples were not loaded from share/pictavo: $(setting 'Image Files')"
+  ;;
+
+debian-package)
+  # The package cpack makes, installed as a user installs it, started from its launcher, and
+  # removed without a trace.
+  [[ -n $build ]] || fail "PICTAVO_BUILD_DIR is not set"
+  ((EUID == 0)) || { note "skipped: installing a package takes root"; exit 77; }
+  if dpkg-query -W -f='${Status}' pictavo 2>/dev/null | grep -q 'ok installed'; then
+    note "skipped: a pictavo package is installed here already"
+    exit 77
+  fi
+  (cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
+    fail "cpack failed: $(tail -n 5 "$work/cpack.log")"
+  deb=$(echo "$work"/package/pictavo_*_*.deb)
+  [[ -f $deb ]] || fail "no package made: $(ls "$work/package")"
+  dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6 (>=' ||
+    fail "the dependencies were not worked out: $(dpkg-deb -f "$deb" Depends)"
+  purge=1
+  apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install failed: $(tail -n 5 "$work/apt.log")"
+  mapfile -t files < <(dpkg -L pictavo)
+  launcher=/usr/share/applications/app.pictavo.Pictavo.desktop
+  desktop-file-validate "$launcher" || fail "the installed launcher does not validate"
+  appstreamcli validate --no-net /usr/share/metainfo/app.pictavo.Pictavo.metainfo.xml >"$work/as.log" 2>&1 ||
+    fail "the installed metainfo does not validate: $(cat "$work/as.log")"
+  command=$(sed -n 's/^Exec=//p' "$launcher")
+  class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
+  program=$(command -v "$command") || fail "the launcher's command $command is not on the PATH"
+  [[ $program == /usr/bin/pictavo ]] || fail "the launcher starts $program"
+  start_wm
+  start_pictavo
+  xprop -id "$win" WM_CLASS | grep -q "\"$class\"" ||
+    fail "the window's class is not the launcher's StartupWMClass $class: $(xprop -id "$win" WM_CLASS)"
+  key_chord ctrl+shift+b
+  wait_for 10 "Ctrl+Shift+B to blank the desktop with the installed blank picture" root_black
+  wmctrl -i -c "$win"
+  end_wait 10 "the program to end once its window was closed"
+  apt-get remove --purge -y -qq pictavo >"$work/apt.log" 2>&1 || fail "apt-get remove failed: $(tail -n 5 "$work/apt.log")"
+  purge=
+  for file in "${files[@]}"; do
+    [[ -d $file ]] && [[ $file != */pictavo && $file != */pictavo/* ]] && continue # shared folders
+    [[ ! -e $file ]] || fail "left behind after removal: $file"
+  done
   ;;
 
 *)

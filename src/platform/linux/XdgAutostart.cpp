@@ -49,6 +49,7 @@ bool XdgAutostart::enable(const QString& program)
                                         "Type=Application\n"
                                         "Name=Pictavo\n"
                                         "Comment=Desktop wallpaper changer\n"
+                                        "Icon=" PICTAVO_APP_ID "\n"
                                         "Exec=") +
                          quotedForExec(program) +
                          QStringLiteral("\n"
