@@ -1,14 +1,53 @@
+#include "app/CommandLine.h"
 #include "app/Pictavo.h"
+#include "platform/linux/InstanceChannel.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // Read before anything needs a display: --help and --version work in a plain terminal.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Help:
+    case CommandLine::Version:
+        std::fputs(qPrintable(line.text), stdout);
+        return 0;
+    case CommandLine::Wrong:
+        std::fprintf(stderr, "pictavo: %s\nTry 'pictavo --help'.\n", qPrintable(line.text));
+        return 2;
+    case CommandLine::Run:
+        break;
+    }
+
+    // A copy that runs already carries the request out, or shows its window, and this start
+    // ends here.
+    const QString request = line.request.isEmpty() ? QStringLiteral("show") : line.request;
+    const InstanceReply reply = askRunningCopy(instanceChannelPath(), request.toLatin1());
+    if (reply.outcome == InstanceReply::Answered) {
+        if (reply.text == QLatin1String("refused")) {
+            std::fprintf(stderr, "pictavo: the running copy refused --%s\n", qPrintable(request));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(requestDoneMessage(request, reply.text)));
+        return 0;
+    }
+    if (reply.outcome == InstanceReply::Failed) {
+        std::fprintf(stderr, "pictavo: could not ask the running copy: %s\n",
+                     qPrintable(reply.text));
+        return 1;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pictavo"));
     QApplication::setOrganizationName(QStringLiteral("Trelvane"));
     QApplication::setApplicationVersion(QStringLiteral(PICTAVO_VERSION));
     // The launcher this program is started from, for the desktop to tie its windows to.
     QGuiApplication::setDesktopFileName(QStringLiteral(PICTAVO_APP_ID));
-    return runPictavo(application);
+    return runPictavo(application, line.request);
 }

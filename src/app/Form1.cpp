@@ -171,6 +171,25 @@ void Form1::startupShown()
     m_parts->lifetime.storeRestoredSettings();
 }
 
+QByteArray Form1::carryOut(const QByteArray& request)
+{
+    constexpr int kCtrlShift = 3;
+    if (request == "show") {
+        m_parts->trayMinimise.bringBack();
+        return QByteArrayLiteral("shown");
+    }
+    const int key = request == "next"     ? Qt::Key_C
+                    : request == "toggle" ? Qt::Key_T
+                    : request == "blank"  ? Qt::Key_B
+                                          : 0;
+    if (key == 0 || !m_parts->switcher.Form_KeyDown(key, kCtrlShift))
+        return QByteArrayLiteral("refused");
+    if (request == "toggle")
+        return m_ui->PushButton4->text() == QLatin1String("Turn Off") ? QByteArrayLiteral("on")
+                                                                      : QByteArrayLiteral("off");
+    return QByteArrayLiteral("done");
+}
+
 ListControl& Form1::ListView1()
 {
     return m_parts->ListView1;

@@ -37,6 +37,10 @@ public:
     void showAtStart();
     // Start-up's last step, once the window is up: stores what restoring the controls set.
     void startupShown();
+    // Carries out what a later start of the program asks ("next", "toggle", "blank", "show"),
+    // as the keys and the tray do, and answers in a word ("on" or "off" for "toggle");
+    // "refused" for anything else.
+    QByteArray carryOut(const QByteArray& request);
 
     // The parts as tests look at them.
     ListControl& ListView1();

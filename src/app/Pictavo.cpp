@@ -1,7 +1,9 @@
 #include "app/Pictavo.h"
 
+#include "app/CommandLine.h"
 #include "app/Form1.h"
 #include "core/Services.h"
+#include "platform/linux/InstanceChannel.h"
 #include "platform/ProgramFiles.h"
 #include "platform/System.h"
 #include "platform/WallpaperFactory.h"
@@ -14,8 +16,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 
-int runPictavo(QApplication& application)
+int runPictavo(QApplication& application, const QString& request)
 {
     const System system = makeSystem();
     prepareImageReaders();
@@ -53,15 +56,27 @@ int runPictavo(QApplication& application)
     const auto endRequests = watchEndRequests([&form] { form.Form_QueryUnload(); });
     if (!form.Form_Load())
         return 0;
+    // Later starts reach this copy here, now that it holds the instance lock.
+    InstanceServer laterStarts([&form](const QByteArray& asked) { return form.carryOut(asked); });
+    QString problem;
+    if (!laterStarts.listen(instanceChannelPath(), &problem))
+        std::fprintf(stderr, "pictavo: later starts cannot reach this one: %s\n",
+                     qPrintable(problem));
     // Ending the session saves too.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager&) { form.saveLists(); });
     form.showAtStart();
     // Once the window has had time to draw itself.
     constexpr std::chrono::milliseconds kSettle{500};
-    QTimer::singleShot(kSettle, &form, [&form] {
+    QTimer::singleShot(kSettle, &form, [&form, request] {
         form.startupShown();
         giveBackFreedMemory();
+        if (!request.isEmpty()) {
+            const QByteArray answer = form.carryOut(request.toLatin1());
+            std::printf("%s\n",
+                        qPrintable(requestDoneMessage(request, QString::fromLatin1(answer))));
+            std::fflush(stdout);
+        }
     });
     return application.exec();
 }

@@ -32,6 +32,12 @@ void TrayMinimise::minimised()
         Qt::QueuedConnection);
 }
 
+void TrayMinimise::bringBack()
+{
+    m_hiddenInTray = false;
+    m_window.restore();
+}
+
 void TrayMinimise::trayMouseUp(int button)
 {
     if (button != cSysTray::Left || !(m_hiddenInTray || m_window.isMinimised()))

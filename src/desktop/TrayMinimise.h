@@ -30,6 +30,8 @@ public:
     void minimised();
     // The mouse was released over the tray icon.
     void trayMouseUp(int button);
+    // Shows the window wherever it is: hidden in the tray, minimised, or behind others.
+    void bringBack();
     // From now on minimising does nothing: the program is ending.
     void closing() { m_closing = true; }
 

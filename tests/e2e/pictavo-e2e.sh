@@ -145,7 +145,7 @@ click_tray_icon() {
 }
 start_pictavo() {
   wait_for 10 "the session bus to take connections" test -s "$work/bus"
-  "$program" >"$work/pictavo.log" 2>&1 &
+  "$program" "$@" >"$work/pictavo.log" 2>&1 &
   app=$!; started "$app"
   wait_for 30 "the program's window (class pictavo, over 100 px wide) to show" main_window
   win=$(main_window) || fail "the window went away"
@@ -448,6 +448,54 @@ sigterm-during-startup-report)
   [[ $(setting 'Image Files') == '/srv/a.jpg||MySeparator||/srv/b.jpg' ]] ||
     fail "the restored file list was not stored at the end: $(setting 'Image Files')"
   [[ $(setting Listview5) == '/srv/F1/' ]] || fail "the restored folder list was not stored at the end"
+  ;;
+
+commands)
+  # In a plain terminal, as over SSH: --help and --version need no display, and an unknown
+  # option is a clear error with status 2.
+  env -u DISPLAY "$bin/pictavo" --help >"$work/help" 2>&1 || fail "--help failed: $(cat "$work/help")"
+  for option in --next --toggle --blank --show --version; do
+    grep -q -- "$option" "$work/help" || fail "--help does not name $option"
+  done
+  [[ $(env -u DISPLAY "$bin/pictavo" --version) == "Pictavo "[0-9]* ]] || fail "--version says no version"
+  env -u DISPLAY "$bin/pictavo" --bogus >"$work/bogus" 2>&1
+  status=$?
+  ((status == 2)) && grep -q "Unknown option 'bogus'" "$work/bogus" ||
+    fail "an unknown option gave status $status: $(cat "$work/bogus")"
+
+  pics=$work/pics; mkdir -p "$pics"
+  picture "$pics/red.png" '#ff0000'
+  store 'Image Files' "$pics/red.png"
+  store Snapshot x
+  start_wm
+  # No copy runs: --blank starts one, which blanks the desktop once its window is up.
+  start_pictavo --blank
+  wait_for 10 "--blank, with no copy running, to blank the desktop" root_black
+  wait_for 10 "the started copy to say what it did" grep -q 'the desktop is set to the blank image' "$work/pictavo.log"
+  # From now on each command reaches the copy that runs, and ends at once.
+  ask() { # EXPECTED-MESSAGE OPTION
+    local said
+    said=$("$bin/pictavo" ${2:+"$2"} 2>&1) || fail "pictavo $2 failed: $said"
+    [[ $said == *"$1"* ]] || fail "pictavo $2 said: $said"
+  }
+  ask 'the background is being changed' --next
+  wait_for 10 "--next to set the red picture" eval '[[ $(root_colour) == R ]]'
+  ask 'switching is now off' --toggle
+  wait_for 10 "--toggle to store switching off" stored_line '^StartStopState=Off'
+  ask 'switching is now on' --toggle
+  wait_for 10 "--toggle to store switching on" stored_line '^StartStopState=On'
+  ask 'the desktop is set to the blank image' --blank
+  wait_for 10 "--blank to blank the desktop" root_black
+  xdotool windowminimize "$win"
+  wait_for 10 "the window to be minimised" iconic "$win"
+  ask 'its window is shown' --show
+  wait_for 10 "--show to bring the window back" eval '[[ $(wm_state "$win") == Normal ]] && viewable "$win"'
+  # A plain second start hands over too: the window comes back and the start ends.
+  xdotool windowminimize "$win"
+  wait_for 10 "the window to be minimised again" iconic "$win"
+  ask 'its window is shown' ''
+  wait_for 10 "a second start to bring the window back" eval '[[ $(wm_state "$win") == Normal ]] && viewable "$win"'
+  [[ $(windows_by_size big | wc -l) == 1 ]] || fail "two windows"
   ;;
 
 installed-tree)

@@ -14,7 +14,8 @@ add_library(pictavo_system STATIC
   platform/linux/SystemClock.h
   platform/linux/XdgAutostart.h platform/linux/XdgAutostart.cpp
   platform/linux/TerminationSignals.h platform/linux/TerminationSignals.cpp
-  platform/linux/ProcessEnd.cpp)
+  platform/linux/ProcessEnd.cpp
+  platform/linux/InstanceChannel.h platform/linux/InstanceChannel.cpp)
 target_link_libraries(pictavo_system PUBLIC pictavo_platform PRIVATE pictavo_common)
 
 set(wallpaper platform/linux/wallpaper)

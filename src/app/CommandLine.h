@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program is asked on its command line. The options are described once, here, for
+// --help and for the manual page alike.
+struct CommandLine
+{
+    enum Action {
+        Run,     // start, or hand request to the copy that runs
+        Help,    // print text and end
+        Version, // print text and end
+        Wrong,   // print text (what is wrong) and end with status 2
+    };
+    Action action = Run;
+    // For a running copy: "next", "toggle", "blank" or "show"; empty for a plain start.
+    QString request;
+    QString text;
+};
+
+// arguments as main() has them, the program's name first.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// What a request did, said in one line to whoever asked (answer is the running copy's).
+QString requestDoneMessage(const QString& request, const QString& answer);
+
+// The manual page pictavo(1), in roff.
+QString manualPage();
