@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "platform/ListControl.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 // The main window as designed: every control at its place, with its caption.
@@ -271,17 +272,50 @@ private Q_SLOTS:
         QCOMPARE(form.ListView1().text(60), files[59]);
         QCOMPARE(form.ListView1().selectedIndex(), 60);
 
-        // A double-click takes the selected file out; Delete takes the selected folder out.
+        // A double-click or Delete takes the selected file out; Delete takes the selected
+        // folder out.
         list->scrollToTop();
         mouse(QEvent::MouseButtonPress, centre(1));
         mouse(QEvent::MouseButtonRelease, centre(1));
         QTest::mouseDClick(rows, Qt::LeftButton, Qt::NoModifier, centre(1));
         QCOMPARE(form.ListView1().count(), 59);
         QCOMPARE(form.ListView1().text(1), files[2]);
+        const QString third = form.ListView1().text(3);
+        form.ListView1().select(2);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(form.ListView1().count(), 58);
+        QCOMPARE(form.ListView1().text(2), third);
         QTableView* folders = FormControls(form).ListView5;
         form.ListView5().select(1);
         QTest::keyClick(folders, Qt::Key_Delete);
         QCOMPARE(form.ListView5().texts(), QStringList{QStringLiteral("/b/")});
+    }
+
+    // A screen reader names the lists, and each interval box by the unit written after it.
+    void theListsAndTheIntervalBoxesHaveNames_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("file list") << "ListView1"
+                                   << "Image files";
+        QTest::newRow("folder list") << "ListView5"
+                                     << "Image folders";
+        QTest::newRow("hours") << "Text1"
+                               << "hour/s";
+        QTest::newRow("minutes") << "Text2"
+                                 << "minute/s";
+        QTest::newRow("seconds") << "Text3"
+                                 << "second/s";
+    }
+    void theListsAndTheIntervalBoxesHaveNames()
+    {
+        QFETCH(QString, widget);
+        QFETCH(QString, name);
+        auto* control = m_form->findChild<QWidget*>(widget);
+        QVERIFY(control);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), name);
     }
 
     void everyControlFitsInsideTheWindow()

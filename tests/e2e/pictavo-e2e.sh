@@ -325,6 +325,56 @@ minimise-to-tray)
   wait_for 10 "the tray icon to restore the iconified window" viewable "$win"
   ;;
 
+tray-menu)
+  pics=$work/pics; mkdir -p "$pics"
+  picture "$pics/red.png" '#ff0000'
+  store 'Image Files' "$pics/red.png"
+  store Snapshot x
+  start_wm
+  start_tray
+  start_pictavo
+  # Whether a menu of the program's is open: a window of class pictavo straight on the root,
+  # not framed, and taller than a tool tip.
+  menu_open() {
+    local id
+    for id in $(xdotool search --onlyvisible --classname '^pictavo$' 2>/dev/null); do
+      xwininfo -tree -stats -id "$id" 2>/dev/null |
+        awk '/Height:/ {h = $2} /Parent window id:/ {root = /\(the root window\)/}
+             /Override Redirect State: yes/ {o = 1} END {exit !(root && o && h > 60)}' && return 0
+    done
+    return 1
+  }
+  # menu_item N: opens the tray icon's menu with the right button and takes its Nth item with
+  # the keyboard, as a user without a mouse would.
+  menu_item() {
+    wait_for 10 "the tray icon to show in the tray" tray_icon
+    origin "$(tray_icon)"
+    xdotool mousemove $((X + 8)) $((Y + 8)) click 3
+    wait_for 10 "the tray icon's menu to open" menu_open
+    local i
+    for ((i = 0; i < $1; i++)); do xdotool key Down; done
+    xdotool key Return
+    wait_for 10 "the tray icon's menu to close" eval '! menu_open'
+  }
+  xdotool windowminimize "$win"
+  wait_for 10 "the window to go into the tray" withdrawn "$win"
+  menu_item 1 # Show
+  wait_for 10 "Show to bring the window back" viewable "$win"
+  menu_item 2 # Change Background Now
+  wait_for 10 "Change Background Now to set the red picture" eval '[[ $(root_colour) == R ]]'
+  menu_item 3 # Turn Off
+  wait_for 10 "Turn Off to store switching off" stored_line '^StartStopState=Off'
+  menu_item 3 # now Turn On
+  wait_for 10 "Turn On to store switching on" stored_line '^StartStopState=On'
+  menu_item 4 # Set Desktop To Blank Image
+  wait_for 10 "Set Desktop To Blank Image to blank the desktop" root_black
+  # Take the list out of the file behind the program's back: only the close can put it back.
+  sed -i '/^Image%20Files=/d' "$ini"
+  menu_item 5 # Quit (past the separator)
+  end_wait 10 "Quit to end the program"
+  [[ $(setting 'Image Files') == "$pics/red.png" ]] || fail "Quit did not store the list as a close does"
+  ;;
+
 minimise-without-tray)
   start_wm
   start_pictavo
