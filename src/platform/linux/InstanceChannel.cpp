@@ -1,13 +1,12 @@
 #include "InstanceChannel.h"
 
-#include <QDir>
+#include "LockFileInstance.h"
+
 #include <QFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -100,10 +99,7 @@ private:
 
 QString instanceChannelPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/pictavo.socket");
+    return LockFileInstance::runtimeFolder() + QStringLiteral("/pictavo.socket");
 }
 
 InstanceServer::InstanceServer(Answer answer, QObject* parent)

@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QStandardPaths>
 
+QString LockFileInstance::runtimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
 QString LockFileInstance::defaultPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/pictavo.lock");
+    return runtimeFolder() + QStringLiteral("/pictavo.lock");
 }
 
 LockFileInstance::LockFileInstance(const QString& path) : m_path(path) {}

@@ -12,6 +12,9 @@
 class LockFileInstance final : public InstanceLock
 {
 public:
+    // The user's runtime folder (XDG_RUNTIME_DIR), or the temporary folder without one: where
+    // the files that say a copy runs live.
+    static QString runtimeFolder();
     static QString defaultPath();
 
     explicit LockFileInstance(const QString& path = defaultPath());
