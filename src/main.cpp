@@ -25,10 +25,13 @@ int main(int argc, char* argv[])
         break;
     }
 
-    // A copy that runs already carries the request out, or shows its window, and this start
-    // ends here.
-    const QString request = line.request.isEmpty() ? QStringLiteral("show") : line.request;
-    const InstanceReply reply = askRunningCopy(instanceChannelPath(), request.toLatin1());
+    // A copy that runs already carries a request out, and this start ends here. A start
+    // without one goes on to the instance lock, which ends it quietly, the running copy
+    // left as it is.
+    const QString& request = line.request;
+    const InstanceReply reply = request.isEmpty()
+                                    ? InstanceReply{}
+                                    : askRunningCopy(instanceChannelPath(), request.toLatin1());
     if (reply.outcome == InstanceReply::Answered) {
         if (reply.text == QLatin1String("refused")) {
             std::fprintf(stderr, "pictavo: the running copy refused --%s\n", qPrintable(request));

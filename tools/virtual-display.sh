@@ -30,9 +30,11 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 trap 'exit 130' INT
 
-# pdeathsig: the server also goes when this script is killed outright.
+# pdeathsig: the server also goes when this script is killed outright. -noreset: without it
+# the server resets when its last client leaves, and a client connecting just then (openbox,
+# after the checks below) is turned away.
 setpriv --pdeathsig KILL -- Xvfb -displayfd 3 -screen 0 "${VIRTUAL_SCREEN:-1280x800x24}" \
-  -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  -noreset -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 pids+=($!)
 for _ in $(seq 200); do
   [[ -s $dir/display ]] && break

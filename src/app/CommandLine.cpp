@@ -22,9 +22,9 @@ constexpr std::array kCommands{
 
 constexpr const char* kSummary = "Changes the desktop wallpaper on a schedule.";
 constexpr const char* kAfterOptions =
-    "With no option, Pictavo starts, or, when it already runs, shows its window. --next,\n"
-    "--toggle, --blank and --show are carried out by the copy that runs, or by one started\n"
-    "for them.";
+    "With no option, Pictavo starts; while a copy runs, a further start ends at once and\n"
+    "leaves that copy as it is. --next, --toggle, --blank and --show are carried out by the\n"
+    "copy that runs, or by one started for them.";
 
 QString latin(const char* text)
 {

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -349,21 +348,6 @@ void Form1::connectDesktop()
 {
     connect(&m_parts->cSysTray1, &cSysTray::MouseUp, this,
             [this](int button, int) { m_parts->trayMinimise.trayMouseUp(button); });
-    // The tray icon's menu: what the window's keys and buttons do, without the window.
-    auto* menu = new QMenu(this);
-    const auto request = [this](const char* asked) {
-        return [this, asked] { carryOut(QByteArray(asked)); };
-    };
-    menu->addAction(QStringLiteral("Show"), this, request("show"));
-    menu->addAction(QStringLiteral("Change Background Now"), this, request("next"));
-    QAction* toggle = menu->addAction(QString(), this, request("toggle"));
-    menu->addAction(QStringLiteral("Set Desktop To Blank Image"), this, request("blank"));
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Quit"), this, [this] { close(); });
-    // Named after the state it leads to, as the window's on/off button is.
-    connect(menu, &QMenu::aboutToShow, this,
-            [this, toggle] { toggle->setText(m_ui->PushButton4->text()); });
-    m_parts->cSysTray1.setMenu(menu);
     connect(m_ui->PushButton6, &QPushButton::clicked, this, [this] {
         m_parts->errors.step(locationIn("Form1.PushButton6_Click"), 1,
                              [&] { Help::show(m_parts->services.dialogs, kAppTitle); });

@@ -82,12 +82,6 @@ bool FileListEvents::listEvent(QEvent* event)
     case QEvent::MouseButtonDblClick:
         m_collection.removeFile();
         return true;
-    case QEvent::KeyPress:
-        // The keyboard's way to what a double-click does.
-        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Delete)
-            return false;
-        m_collection.removeFile();
-        return true;
     case QEvent::MouseButtonPress:
         m_drag.press();
         if (const int index =

@@ -27,7 +27,7 @@ private:
     Pointer& m_busyFlag;
 };
 
-// The file list: double-click or Delete removes, and an item can be carried to another place.
+// The file list: double-click removes, and an item can be carried to another place.
 class FileListEvents final : public ListEvents
 {
 public:

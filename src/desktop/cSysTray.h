@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QIcon>
-#include <QMenu>
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -26,9 +25,6 @@ public:
     void setTrayTip(const QString& Tip);
     QIcon TrayIcon() const { return m_picture; }
     void setTrayIcon(const QIcon& Icon);
-
-    // The menu the icon's right button opens.
-    void setMenu(QMenu* menu) { m_icon.setContextMenu(menu); }
 
     // Shows a balloon; with ShowTimer > 0 waits that many seconds, letting events through,
     // or until the balloon is clicked. ShowOnce balloons show once per tray icon.

@@ -313,6 +313,20 @@ minimise-to-tray)
   # openbox unmaps the window and marks it Iconic; the program then withdraws it into the tray,
   # and openbox takes the mark away. Still Iconic, it went to the taskbar.
   wait_for 10 "the window to go to the tray, not the taskbar (WM_STATE still Iconic)" withdrawn "$win"
+  # The right button does nothing: no menu opens, and the window stays in the tray.
+  wait_for 10 "the tray icon to show in the tray" tray_icon
+  origin "$(tray_icon)"
+  xdotool mousemove $((X + 8)) $((Y + 8)) click 3
+  sleep 0.5
+  # A menu would be a window of class pictavo straight on the root, not framed, and taller
+  # than a tool tip.
+  for id in $(xdotool search --onlyvisible --classname '^pictavo$' 2>/dev/null); do
+    ! xwininfo -tree -stats -id "$id" 2>/dev/null |
+      awk '/Height:/ {h = $2} /Parent window id:/ {root = /\(the root window\)/}
+           /Override Redirect State: yes/ {o = 1} END {exit !(root && o && h > 60)}' ||
+      fail "the right button on the tray icon opened a menu"
+  done
+  withdrawn "$win" || fail "the right button on the tray icon brought the window back"
   # The icon sits in trayer; a left click on it brings the window back.
   click_tray_icon
   wait_for 10 "a left click on the tray icon to restore the window" viewable "$win"
@@ -323,56 +337,6 @@ minimise-to-tray)
   # change before the button press on its icon, and the program handles them in that order.
   click_tray_icon
   wait_for 10 "the tray icon to restore the iconified window" viewable "$win"
-  ;;
-
-tray-menu)
-  pics=$work/pics; mkdir -p "$pics"
-  picture "$pics/red.png" '#ff0000'
-  store 'Image Files' "$pics/red.png"
-  store Snapshot x
-  start_wm
-  start_tray
-  start_pictavo
-  # Whether a menu of the program's is open: a window of class pictavo straight on the root,
-  # not framed, and taller than a tool tip.
-  menu_open() {
-    local id
-    for id in $(xdotool search --onlyvisible --classname '^pictavo$' 2>/dev/null); do
-      xwininfo -tree -stats -id "$id" 2>/dev/null |
-        awk '/Height:/ {h = $2} /Parent window id:/ {root = /\(the root window\)/}
-             /Override Redirect State: yes/ {o = 1} END {exit !(root && o && h > 60)}' && return 0
-    done
-    return 1
-  }
-  # menu_item N: opens the tray icon's menu with the right button and takes its Nth item with
-  # the keyboard, as a user without a mouse would.
-  menu_item() {
-    wait_for 10 "the tray icon to show in the tray" tray_icon
-    origin "$(tray_icon)"
-    xdotool mousemove $((X + 8)) $((Y + 8)) click 3
-    wait_for 10 "the tray icon's menu to open" menu_open
-    local i
-    for ((i = 0; i < $1; i++)); do xdotool key Down; done
-    xdotool key Return
-    wait_for 10 "the tray icon's menu to close" eval '! menu_open'
-  }
-  xdotool windowminimize "$win"
-  wait_for 10 "the window to go into the tray" withdrawn "$win"
-  menu_item 1 # Show
-  wait_for 10 "Show to bring the window back" viewable "$win"
-  menu_item 2 # Change Background Now
-  wait_for 10 "Change Background Now to set the red picture" eval '[[ $(root_colour) == R ]]'
-  menu_item 3 # Turn Off
-  wait_for 10 "Turn Off to store switching off" stored_line '^StartStopState=Off'
-  menu_item 3 # now Turn On
-  wait_for 10 "Turn On to store switching on" stored_line '^StartStopState=On'
-  menu_item 4 # Set Desktop To Blank Image
-  wait_for 10 "Set Desktop To Blank Image to blank the desktop" root_black
-  # Take the list out of the file behind the program's back: only the close can put it back.
-  sed -i '/^Image%20Files=/d' "$ini"
-  menu_item 5 # Quit (past the separator)
-  end_wait 10 "Quit to end the program"
-  [[ $(setting 'Image Files') == "$pics/red.png" ]] || fail "Quit did not store the list as a close does"
   ;;
 
 minimise-without-tray)
@@ -540,11 +504,15 @@ commands)
   wait_for 10 "the window to be minimised" iconic "$win"
   ask 'its window is shown' --show
   wait_for 10 "--show to bring the window back" eval '[[ $(wm_state "$win") == Normal ]] && viewable "$win"'
-  # A plain second start hands over too: the window comes back and the start ends.
+  # A plain second start ends at once, says nothing and leaves the running copy as it is.
   xdotool windowminimize "$win"
   wait_for 10 "the window to be minimised again" iconic "$win"
-  ask 'its window is shown' ''
-  wait_for 10 "a second start to bring the window back" eval '[[ $(wm_state "$win") == Normal ]] && viewable "$win"'
+  said=$("$bin/pictavo" 2>&1) || fail "a second start failed: $said"
+  [[ -z $said ]] || fail "a second start said: $said"
+  sleep 0.5
+  iconic "$win" || fail "a second start brought the minimised window back"
+  ask 'its window is shown' --show
+  wait_for 10 "--show to bring the window back" viewable "$win"
   [[ $(windows_by_size big | wc -l) == 1 ]] || fail "two windows"
   ;;
 
