@@ -348,6 +348,11 @@ private Q_SLOTS:
                              << kRed << QByteArray() << argb;
         QTest::newRow("ICO") << "halves.ico" << QSize(256, 128) << v << 0.5 << kRed << kBlue
                              << kBlue << QByteArray() << argb;
+        // Read by the image formats plugins the package recommends, for pictures added by hand.
+        QTest::newRow("WebP") << "halves.webp" << QSize(400, 300) << h << 0.25 << kRed << kBlue
+                              << kBlue << QByteArray() << argb;
+        QTest::newRow("TIFF") << "halves.tif" << QSize(300, 400) << v << 0.75 << kGreen << kRed
+                              << kRed << QByteArray() << argb;
         QTest::newRow("PNG named .jpg") << "png.jpg" << QSize(400, 300) << h << 0.25 << kRed
                                         << kBlue << kBlue << QByteArray("PNG") << argb;
         QTest::newRow("JPEG named .png") << "jpeg.png" << QSize(400, 300) << v << 0.25 << kRed

@@ -477,9 +477,10 @@ commands)
   ((status == 2)) && grep -q "Unknown option 'bogus'" "$work/bogus" ||
     fail "an unknown option gave status $status: $(cat "$work/bogus")"
 
+  # A WebP picture, as one added by hand: read by the image formats plugins.
   pics=$work/pics; mkdir -p "$pics"
-  picture "$pics/red.png" '#ff0000'
-  store 'Image Files' "$pics/red.png"
+  picture "$pics/red.webp" '#ff0000'
+  store 'Image Files' "$pics/red.webp"
   store Snapshot x
   start_wm
   # No copy runs: --blank starts one, which blanks the desktop once its window is up.
