@@ -12,6 +12,7 @@
 #include "core/SettingsStore.h"
 #include "desktop/cSysTray.h"
 #include "desktop/Help.h"
+#include "desktop/ScreenFit.h"
 #include "desktop/StartWithSession.h"
 #include "desktop/TrayMinimise.h"
 #include "platform/EventPump.h"
@@ -117,6 +118,7 @@ Form1::Form1(Services& services, QWidget* parent)
     m_ui->setupUi(this);
     m_parts = std::make_unique<Parts>(*this, *m_ui, services);
     setFixedSize(size());
+    new ScreenFit(*this);
     m_parts->Timer1.setTimerType(Qt::PreciseTimer);
     m_parts->Timer1.setInterval(0);
     m_parts->ListView1.addColumn(QStringLiteral("Image File(s)"), 6500);

@@ -339,6 +339,27 @@ minimise-to-tray)
   wait_for 10 "the tray icon to restore the iconified window" viewable "$win"
   ;;
 
+larger-than-the-screen)
+  # At twice the scale the fixed window (1064 x 399) is wider than a 1920 x 1080 screen: the
+  # title bar, and the on/off and change buttons at the right (x 536 to 1056, y 365 to 392),
+  # are on the screen all the same.
+  [[ $(xdpyinfo | awk '/dimensions:/ {print $2}') == 1920x1080 ]] || fail "the screen is not 1920x1080"
+  export QT_SCALE_FACTOR=2
+  start_wm
+  start_pictavo
+  # The frame gets its place once the program sees it: wait for the window to settle there.
+  placed() {
+    local frame
+    frame=$(xwininfo -tree -id "$win" | awk '/Parent window id/ {print $4}')
+    origin "$frame"; frame_x=$X; frame_y=$Y
+    frame_w=$(xwininfo -id "$frame" | awk '/Width:/ {print $2}')
+    origin "$win"
+    ((frame_y >= 0 && frame_x + frame_w <= 1920 && X + 2 * 536 >= 0 && Y + 2 * 392 <= 1080))
+  }
+  wait_for 10 "the title bar and the right-hand buttons to be on the screen" placed
+  note "frame at $frame_x,$frame_y, $frame_w wide; window at $X,$Y"
+  ;;
+
 minimise-without-tray)
   start_wm
   start_pictavo

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+// A window larger than its screen (a fixed layout at a high scale factor) is placed with its
+// title bar and its right-hand side, where its main buttons sit, on the screen. A window that
+// fits is left where the window manager puts it.
+class ScreenFit : public QObject
+{
+public:
+    explicit ScreenFit(QWidget& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+    void correct();
+
+    QWidget& m_window;
+    bool m_placed = false;     // placed before it was first shown in normal state
+    bool m_correcting = false; // until the frame the window manager gives it is known
+};
