@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using Program = CommandWallpaper::Program;
 
@@ -25,6 +27,36 @@ class TestCommandWallpaper : public QObject
     QProcess m_sway;
     QString m_swaySocket;
     QString m_swayProblem; // why no sway runs here, once tried
+    // Stand-ins for "pcmanfm --desktop" and "pcmanfm-qt --desktop": the programs are asked
+    // to change a wallpaper only while the desktop they draw runs.
+    std::vector<std::unique_ptr<QProcess>> m_drawers;
+
+    void startDrawers()
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("drawers"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* program : {"pcmanfm-qt", "pcmanfm"}) {
+            const QString path = QDir(folder).filePath(QString::fromLatin1(program));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\ntrap 'exit 0' TERM\nwhile :; do sleep 0.2; done\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            auto drawer = std::make_unique<QProcess>();
+            drawer->start(path, {QStringLiteral("--desktop")});
+            QVERIFY(drawer->waitForStarted());
+            m_drawers.push_back(std::move(drawer));
+        }
+    }
+    void stopDrawers()
+    {
+        for (const auto& drawer : m_drawers) {
+            drawer->terminate();
+            if (!drawer->waitForFinished())
+                drawer->kill();
+        }
+        m_drawers.clear();
+    }
 
     // A headless sway whose swaybg is a recorder: what sway makes of the path is what
     // the recorder gets after -i.
@@ -130,9 +162,11 @@ private Q_SLOTS:
             "> \"$PICTAVO_RECORD\"\n";
         for (const char* program : {"pcmanfm-qt", "pcmanfm", "swaymsg"})
             writeStandIn(QString::fromLatin1(program), recorder);
+        startDrawers();
     }
     void cleanupTestCase()
     {
+        stopDrawers();
         if (m_sway.state() != QProcess::NotRunning) {
             m_sway.terminate();
             if (!m_sway.waitForFinished())
@@ -233,6 +267,32 @@ private Q_SLOTS:
         QCOMPARE(applyFailure(wallpaper),
                  QStringLiteral("Cannot set the LXQt wallpaper: the program pcmanfm-qt is not "
                                 "installed (not found on PATH)"));
+    }
+
+    // Without an X display to draw on instead, a desktop nobody draws is reported, and the
+    // program, which would wait for it or end without a word, is not run.
+    void aDesktopNobodyDrawsIsReported_data()
+    {
+        QTest::addColumn<Program>("program");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("LXQt") << Program::PcmanfmQt
+                              << "Cannot set the LXQt wallpaper: pcmanfm-qt does not draw the "
+                                 "desktop (\"pcmanfm-qt --desktop\" is not running)";
+        QTest::newRow("LXDE") << Program::Pcmanfm
+                              << "Cannot set the LXDE wallpaper: pcmanfm does not draw the "
+                                 "desktop (\"pcmanfm --desktop\" is not running)";
+    }
+    void aDesktopNobodyDrawsIsReported()
+    {
+        QFETCH(Program, program);
+        QFETCH(QString, message);
+        stopDrawers();
+        CommandWallpaper wallpaper(program, session());
+        wallpaper.setPicture(makePicture(m_folder.path(), QStringLiteral("nobody.jpg")));
+        const QString failure = applyFailure(wallpaper);
+        startDrawers();
+        QCOMPARE(failure, message);
+        QVERIFY(!QFile::exists(m_record));
     }
 
     void aFailingProgramIsReportedWithWhatItSaid()

@@ -70,9 +70,11 @@ class TestPlasmaWallpaper : public QObject
 
     QDBusConnection shellBus() const { return QDBusConnection(m_connection); }
 
-    // Runs `script` with three desktops, two showing pictures; gives what each wrote, and
-    // Image as a path by Node's own file URL decoding.
-    static QJsonArray runInNode(const QString& script, const QString& folder)
+    // Runs `script` with desktops showing the given plugins; gives what each wrote, the
+    // plugin it ends with, and Image as a path by Node's own file URL decoding. What the script
+    // throws comes back as {"thrown": message}.
+    static QJsonValue runInNode(const QString& script, const QString& folder,
+                                const QStringList& plugins)
     {
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         if (node.isEmpty())
@@ -84,22 +86,30 @@ class TestPlasmaWallpaper : public QObject
         const QString harness = QStringLiteral(R"(
 const fs = require('fs');
 const url = require('url');
-const made = ['org.kde.image', 'org.kde.color', 'org.kde.image'].map(plugin => ({
+const made = process.argv[2].split(',').map(plugin => ({
     wallpaperPlugin: plugin, currentConfigGroup: [], written: {},
     writeConfig(key, value) { this.written[JSON.stringify(this.currentConfigGroup) + key] = value; },
 }));
 const desktops = () => made;
-new Function('desktops', fs.readFileSync(process.argv[1], 'utf8'))(desktops);
+try {
+    new Function('desktops', fs.readFileSync(process.argv[1], 'utf8'))(desktops);
+} catch (error) {
+    process.stdout.write(JSON.stringify({ thrown: error.message }));
+    process.exit(0);
+}
 process.stdout.write(JSON.stringify(made.map(d => {
     const image = d.written['["Wallpaper","org.kde.image","General"]Image'];
-    return { written: d.written, path: image === undefined ? null : url.fileURLToPath(image) };
+    return { plugin: d.wallpaperPlugin, written: d.written,
+             path: image === undefined ? null : url.fileURLToPath(image) };
 })));
 )");
         QProcess run;
-        run.start(node, {QStringLiteral("-e"), harness, file.fileName()});
+        run.start(node,
+                  {QStringLiteral("-e"), harness, file.fileName(), plugins.join(QLatin1Char(','))});
         if (!run.waitForFinished() || run.exitCode() != 0)
             qWarning("node: %s", run.readAllStandardError().constData());
-        return QJsonDocument::fromJson(run.readAllStandardOutput()).array();
+        const QJsonDocument result = QJsonDocument::fromJson(run.readAllStandardOutput());
+        return result.isArray() ? QJsonValue(result.array()) : QJsonValue(result.object());
     }
 
 private Q_SLOTS:
@@ -143,7 +153,11 @@ private Q_SLOTS:
 
         const QStringList scripts = m_shell->scripts();
         QCOMPARE(scripts.size(), before + 1);
-        const QJsonArray desktops = runInNode(scripts.constLast(), m_pictures.path());
+        const QJsonArray desktops =
+            runInNode(scripts.constLast(), m_pictures.path(),
+                      {QStringLiteral("org.kde.image"), QStringLiteral("org.kde.color"),
+                       QStringLiteral("org.kde.image")})
+                .toArray();
         QCOMPARE(desktops.size(), 3);
         for (const int image : {0, 2}) {
             const QJsonObject desktop = desktops[image].toObject();
@@ -155,6 +169,47 @@ private Q_SLOTS:
         }
         // A desktop showing something else than a picture keeps it.
         QCOMPARE(desktops[1].toObject()[QStringLiteral("written")].toObject().size(), 0);
+    }
+
+    // A slideshow gives way to the picture; a desktop on no picture plugin at all is a
+    // failure, not a silent success.
+    void slideshowsTakeThePictureAndNoDesktopChangedIsAFailure_data()
+    {
+        QTest::addColumn<QStringList>("plugins");
+        QTest::addColumn<QStringList>("after"); // each desktop's plugin once the script ran
+        QTest::addColumn<QString>("thrown");
+        const QString image = QStringLiteral("org.kde.image");
+        const QString slideshow = QStringLiteral("org.kde.slideshow");
+        const QString colour = QStringLiteral("org.kde.color");
+        QTest::newRow("a slideshow") << QStringList{slideshow} << QStringList{image} << QString();
+        QTest::newRow("a slideshow beside a colour")
+            << QStringList{colour, slideshow} << QStringList{colour, image} << QString();
+        QTest::newRow("colours only") << QStringList{colour, colour} << QStringList()
+                                      << "none of the 2 desktops shows a picture or a slideshow";
+        QTest::newRow("a desktop without a plugin")
+            << QStringList{QString()} << QStringList()
+            << "none of the 1 desktops shows a picture or a slideshow";
+    }
+    void slideshowsTakeThePictureAndNoDesktopChangedIsAFailure()
+    {
+        QFETCH(QStringList, plugins);
+        QFETCH(QStringList, after);
+        QFETCH(QString, thrown);
+        const QString picture = makePicture(m_pictures.path(), QStringLiteral("slides.jpg"));
+        const QJsonValue result =
+            runInNode(PlasmaWallpaper::script(picture), m_pictures.path(), plugins);
+        if (!thrown.isEmpty()) {
+            QCOMPARE(result.toObject()[QStringLiteral("thrown")].toString(), thrown);
+            return;
+        }
+        const QJsonArray desktops = result.toArray();
+        QCOMPARE(desktops.size(), after.size());
+        for (qsizetype i = 0; i < after.size(); ++i) {
+            const QJsonObject desktop = desktops[i].toObject();
+            QCOMPARE(desktop[QStringLiteral("plugin")].toString(), after[i]);
+            if (after[i] == QLatin1String("org.kde.image"))
+                QCOMPARE(desktop[QStringLiteral("path")].toString(), picture);
+        }
     }
 
     void theShellsRefusalIsReported_data()

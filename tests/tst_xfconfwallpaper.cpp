@@ -81,15 +81,23 @@ private Q_SLOTS:
         QCOMPARE(backdropProperties(), QStringList());
     }
 
-    void aFreshSetupGetsABackdropPerMonitor_data()
+    void aFreshSetupGetsABackdropPerMonitorAndWorkspace_data()
     {
         QTest::addColumn<QStringList>("monitors");
-        QTest::addColumn<QStringList>("expected"); // the monitor part of the property names
-        QTest::newRow("one output") << QStringList{QStringLiteral("HDMI-1")}
-                                    << QStringList{QStringLiteral("monitorHDMI-1")};
-        QTest::newRow("two outputs")
-            << QStringList{QStringLiteral("eDP-1"), QStringLiteral("DP-2")}
-            << QStringList{QStringLiteral("monitorDP-2"), QStringLiteral("monitoreDP-1")};
+        QTest::addColumn<QString>("workspaceCount"); // xfwm4's, when the user changed it
+        QTest::addColumn<QStringList>("expected");   // the monitor part of the property names
+        QTest::addColumn<int>("workspaces");
+        QTest::newRow("one output") << QStringList{QStringLiteral("HDMI-1")} << QString()
+                                    << QStringList{QStringLiteral("monitorHDMI-1")} << 4;
+        QTest::newRow("two outputs, two workspaces")
+            << QStringList{QStringLiteral("eDP-1"), QStringLiteral("DP-2")} << QStringLiteral("2")
+            << QStringList{QStringLiteral("monitorDP-2"), QStringLiteral("monitoreDP-1")} << 2;
+        QTest::newRow("nine workspaces")
+            << QStringList{QStringLiteral("DP-1")} << QStringLiteral("9")
+            << QStringList{QStringLiteral("monitorDP-1")} << 9;
+        QTest::newRow("a count that is no count")
+            << QStringList{QStringLiteral("DP-1")} << QStringLiteral("0")
+            << QStringList{QStringLiteral("monitorDP-1")} << 4;
         // The offscreen platform's screen has no output name: the fall-back, monitor0.
         QStringList screens;
         for (const QScreen* screen : QGuiApplication::screens())
@@ -97,12 +105,25 @@ private Q_SLOTS:
                 screens.append(QStringLiteral("monitor") + screen->name());
         if (screens.isEmpty())
             screens.append(QStringLiteral("monitor0"));
-        QTest::newRow("the screens this program sees") << QStringList() << screens;
+        QTest::newRow("the screens this program sees")
+            << QStringList() << QString() << screens << 4;
     }
-    void aFreshSetupGetsABackdropPerMonitor()
+    void aFreshSetupGetsABackdropPerMonitorAndWorkspace()
     {
         QFETCH(QStringList, monitors);
+        QFETCH(QString, workspaceCount);
         QFETCH(QStringList, expected);
+        QFETCH(int, workspaces);
+        const QStringList xfwm{QStringLiteral("-c"), QStringLiteral("xfwm4"), QStringLiteral("-p"),
+                               QStringLiteral("/general/workspace_count")};
+        QProcess::execute(QStringLiteral("xfconf-query"), xfwm + QStringList{QStringLiteral("-r")});
+        if (!workspaceCount.isEmpty())
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("xfconf-query"),
+                                  xfwm + QStringList{QStringLiteral("-n"), QStringLiteral("-t"),
+                                                     QStringLiteral("int"), QStringLiteral("-s"),
+                                                     workspaceCount}),
+                0);
         const QString picture = makePicture(m_pictures.path(), QStringLiteral("fresh.jpg"));
         XfconfWallpaper wallpaper(monitors);
         wallpaper.setStyle(Wallpaper::StyleStretch);
@@ -111,12 +132,14 @@ private Q_SLOTS:
 
         QStringList properties;
         for (const QString& monitor : expected) {
-            const QString backdrop =
-                QStringLiteral("/backdrop/screen0/%1/workspace0/").arg(monitor);
-            properties << backdrop + QStringLiteral("image-style")
-                       << backdrop + QStringLiteral("last-image");
-            QCOMPARE(value(backdrop + QStringLiteral("last-image")), picture);
-            QCOMPARE(value(backdrop + QStringLiteral("image-style")), QStringLiteral("3"));
+            for (int workspace = 0; workspace < workspaces; ++workspace) {
+                const QString backdrop =
+                    QStringLiteral("/backdrop/screen0/%1/workspace%2/").arg(monitor).arg(workspace);
+                properties << backdrop + QStringLiteral("image-style")
+                           << backdrop + QStringLiteral("last-image");
+                QCOMPARE(value(backdrop + QStringLiteral("last-image")), picture);
+                QCOMPARE(value(backdrop + QStringLiteral("image-style")), QStringLiteral("3"));
+            }
         }
         properties.sort();
         QCOMPARE(backdropProperties(), properties);

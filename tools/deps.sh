@@ -8,12 +8,13 @@ packages=(
   clang-format clang-tidy
   clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libxcb1-dev libxcb-randr0-dev libxcb-res0-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-res0-dev libwayland-dev
   libglib2.0-dev libglib2.0-bin dbus dbus-x11
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 sway nodejs
   xvfb xauth xdotool openbox wmctrl trayer x11-xserver-utils x11-utils imagemagick
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file qt6-image-formats-plugins
+  xfdesktop4 caja pcmanfm pcmanfm-qt wayfire grim
   "$@"
 )
 

@@ -27,6 +27,7 @@ target_sources(pictavo_wallpaper PRIVATE
   ${wallpaper}/x11/XcbConnection.h ${wallpaper}/x11/XcbConnection.cpp
   ${wallpaper}/x11/XcbImage.h ${wallpaper}/x11/XcbImage.cpp
   ${wallpaper}/x11/XcbMonitors.h ${wallpaper}/x11/XcbMonitors.cpp
+  ${wallpaper}/x11/XcbDesktopWindow.h ${wallpaper}/x11/XcbDesktopWindow.cpp
   ${wallpaper}/x11/XcbWallpaperDrawing.h ${wallpaper}/x11/XcbWallpaperDrawing.cpp
   ${wallpaper}/x11/X11Wallpaper.h ${wallpaper}/x11/X11Wallpaper.cpp
   # GNOME and its relatives, Cinnamon and MATE, through GIO.

@@ -2,7 +2,13 @@
 
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/DesktopPicture.h"
+#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
+#include "platform/linux/wallpaper/x11/XcbConnection.h"
+#include "platform/linux/wallpaper/x11/XcbDesktopWindow.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -28,6 +34,35 @@ QString desktopOf(CommandWallpaper::Program program)
 QString lastLines(const QByteArray& output)
 {
     return QString::fromLocal8Bit(output.right(400)).trimmed();
+}
+
+// Whether pcmanfm or pcmanfm-qt draws the desktop, told by a process of this user's started
+// with --desktop, for a session without an X display to look at.
+bool desktopProcessRuns(const QString& name)
+{
+    const QDir processes(QStringLiteral("/proc"));
+    for (const QString& pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit())
+            continue;
+        QFile comm(processes.filePath(pid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name.toUtf8())
+            continue;
+        if (QFileInfo(processes.filePath(pid)).ownerId() != ::getuid())
+            continue;
+        QFile commandLine(processes.filePath(pid + QStringLiteral("/cmdline")));
+        if (!commandLine.open(QIODevice::ReadOnly))
+            continue;
+        if (commandLine.readAll().split('\0').contains(QByteArrayLiteral("--desktop")))
+            return true;
+    }
+    return false;
+}
+
+// The instance name of the desktop window each program maps.
+QByteArray desktopWindowInstance(CommandWallpaper::Program program)
+{
+    return program == CommandWallpaper::Program::PcmanfmQt ? QByteArrayLiteral("pcmanfm-qt")
+                                                           : QByteArrayLiteral("pcmanfm");
 }
 
 } // namespace
@@ -97,6 +132,25 @@ void CommandWallpaper::setPicture(const QString& path)
     m_picture = picture;
 }
 
+QString CommandWallpaper::xDisplay() const
+{
+    // A Wayland session's DISPLAY is XWayland's, whose root window nobody sees.
+    if (!m_environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() ||
+        m_environment.value(QStringLiteral("XDG_SESSION_TYPE"))
+                .compare(QStringLiteral("wayland"), Qt::CaseInsensitive) == 0)
+        return {};
+    return m_environment.value(QStringLiteral("DISPLAY"));
+}
+
+bool CommandWallpaper::drawerRuns() const
+{
+    const QString display = xDisplay();
+    if (display.isEmpty())
+        return desktopProcessRuns(programName(m_program));
+    XcbConnection x(display);
+    return desktopWindowShown(x, desktopWindowInstance(m_program));
+}
+
 void CommandWallpaper::apply()
 {
     const QString desktop = desktopOf(m_program);
@@ -105,6 +159,22 @@ void CommandWallpaper::apply()
     const QString path = m_environment.value(QStringLiteral("PATH"));
     const QString program = QStandardPaths::findExecutable(
         name, path.isEmpty() ? QStringList() : path.split(u':', Qt::SkipEmptyParts));
+    // pcmanfm waits for a desktop that is not there, pcmanfm-qt ends without drawing one: so
+    // first make sure one runs, or else draw on the X root, as in any X session.
+    if (m_program != Program::Swaymsg && !drawerRuns()) {
+        const QString display = xDisplay();
+        if (!display.isEmpty()) {
+            X11Wallpaper root(display);
+            root.setStyle(Wallpaper::StyleStretch);
+            root.setPicture(m_picture);
+            root.apply();
+            return;
+        }
+        if (!program.isEmpty())
+            throw Failure(QStringLiteral("Cannot set the %1 wallpaper: %2 does not draw the "
+                                         "desktop (\"%2 --desktop\" is not running)")
+                              .arg(desktop, name));
+    }
     if (program.isEmpty())
         throw Failure(QStringLiteral("Cannot set the %1 wallpaper: the program %2 is not "
                                      "installed (not found on PATH)")

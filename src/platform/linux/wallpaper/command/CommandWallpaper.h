@@ -7,7 +7,8 @@
 
 // The wallpaper of desktops that take it from a command of their own: pcmanfm-qt (LXQt),
 // pcmanfm (LXDE) and swaymsg (sway and its wlroots relatives). The program is started
-// directly with an argument list, never through a shell, and stopped if it hangs.
+// directly with an argument list, never through a shell, and stopped if it hangs. When
+// neither pcmanfm draws the desktop of an X session, the root window is drawn on instead.
 class CommandWallpaper final : public Wallpaper
 {
 public:
@@ -30,6 +31,12 @@ public:
     static constexpr int timeoutMs = 5000;
 
 private:
+    // The session's X display, none in a Wayland session.
+    QString xDisplay() const;
+    // Whether pcmanfm or pcmanfm-qt draws the desktop: its desktop window on the X display,
+    // or without one, its process started with --desktop.
+    bool drawerRuns() const;
+
     Program m_program;
     QHash<QString, QString> m_environment;
     QString m_picture;

@@ -45,18 +45,28 @@ QString PlasmaWallpaper::javaScriptString(const QString& text)
 
 QString PlasmaWallpaper::script(const QString& picture)
 {
-    // FillMode 0 is Plasma's "Stretch": the picture fills the screen, aspect ignored.
+    // FillMode 0 is Plasma's "Stretch": the picture fills the screen, aspect ignored. A
+    // slideshow gives way to the one picture, as Plasma's own scripts switch a desktop's
+    // plugin; a desktop showing something else (a plain colour, ...) keeps it. None changed is
+    // an error, which plasmashell answers the call with.
     return QStringLiteral("const picture = %1;\n"
                           "const all = desktops();\n"
+                          "let changed = 0;\n"
                           "for (let i = 0; i < all.length; ++i) {\n"
                           "    const desktop = all[i];\n"
+                          "    if (desktop.wallpaperPlugin === \"org.kde.slideshow\")\n"
+                          "        desktop.wallpaperPlugin = \"org.kde.image\";\n"
                           "    if (desktop.wallpaperPlugin !== \"org.kde.image\")\n"
                           "        continue;\n"
                           "    desktop.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", "
                           "\"General\"];\n"
                           "    desktop.writeConfig(\"Image\", picture);\n"
                           "    desktop.writeConfig(\"FillMode\", 0);\n"
-                          "}\n")
+                          "    ++changed;\n"
+                          "}\n"
+                          "if (changed === 0)\n"
+                          "    throw new Error(\"none of the \" + all.length + \" desktops shows "
+                          "a picture or a slideshow\");\n")
         .arg(javaScriptString(QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded)));
 }
 

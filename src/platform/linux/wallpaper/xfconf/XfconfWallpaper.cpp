@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 const QString service = QStringLiteral("org.xfce.Xfconf");
@@ -93,6 +95,25 @@ QStringList XfconfWallpaper::backdrops()
     return result;
 }
 
+int XfconfWallpaper::workspaceCount()
+{
+    // xfwm4 keeps the count in its own channel once the user changes it; 4 is its default.
+    constexpr int xfwmDefault = 4;
+    constexpr int most = 64;
+    const QDBusMessage reply = m_bus.call(
+        xfconfCall(QStringLiteral("GetProperty"),
+                   {QStringLiteral("xfwm4"), QStringLiteral("/general/workspace_count")}),
+        QDBus::Block, callTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().size() != 1)
+        return xfwmDefault;
+    QVariant value = reply.arguments().constFirst();
+    if (value.canConvert<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    bool isNumber = false;
+    const int count = value.toInt(&isNumber);
+    return isNumber && count >= 1 ? std::min(count, most) : xfwmDefault;
+}
+
 void XfconfWallpaper::setProperty(const QString& property, const QVariant& value)
 {
     const QDBusMessage reply =
@@ -110,9 +131,15 @@ void XfconfWallpaper::apply()
         fail(QStringLiteral("no D-Bus session bus (%1)").arg(m_bus.lastError().message()));
     QStringList targets = backdrops();
     if (targets.isEmpty()) {
+        // Every workspace, so each shows the picture when xfdesktop later keeps one backdrop
+        // per workspace ("Apply to all workspaces" off).
         const QStringList monitors = m_monitors.isEmpty() ? screenOutputs() : m_monitors;
+        const int workspaces = workspaceCount();
         for (const QString& monitor : monitors)
-            targets.append(QStringLiteral("/backdrop/screen0/monitor%1/workspace0").arg(monitor));
+            for (int workspace = 0; workspace < workspaces; ++workspace)
+                targets.append(QStringLiteral("/backdrop/screen0/monitor%1/workspace%2")
+                                   .arg(monitor)
+                                   .arg(workspace));
     }
     // The style first, so xfdesktop draws the new picture stretched straight away.
     for (const QString& backdrop : targets) {

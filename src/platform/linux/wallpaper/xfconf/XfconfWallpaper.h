@@ -17,8 +17,8 @@ public:
 
     void setStyle(int style) override;
     void setPicture(const QString& path) override;
-    // Every existing backdrop gets the picture, stretched; with none, one per monitor on
-    // workspace 0 of screen 0.
+    // Every existing backdrop gets the picture, stretched; with none, one for each workspace
+    // of each monitor on screen 0.
     void apply() override;
 
     // The output names of the screens QGuiApplication knows, or {"0"} without any.
@@ -26,6 +26,7 @@ public:
 
 private:
     QStringList backdrops();
+    int workspaceCount();
     void setProperty(const QString& property, const QVariant& value);
 
     QStringList m_monitors;

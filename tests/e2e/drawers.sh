@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# The wallpaper as each desktop's own background drawer shows it: the drawer is started as a
+# session starts it, on a private session bus, and the backend Pictavo chooses for that session
+# sets a red, then a green picture, then a 2:1 picture whose left quarter is red and the rest
+# blue. The screen itself is read back: each colour at points no icon covers, and the red/blue
+# edge at a quarter of the width, where only a stretch puts it (zoom, centre and tile put it
+# elsewhere, fit leaves bands above and below).
+#   drawers.sh DRAWER   under with-xvfb.sh; PICTAVO_TEST_BIN names the folder of setwallpaper
+# As root it runs itself again as nobody: caja refuses to run as root.
+set -uo pipefail
+
+drawer=${1:?drawer}
+bin=${PICTAVO_TEST_BIN:?}
+if ((EUID == 0)); then
+  home=$(mktemp -d "${TMPDIR:-/tmp}/drawers.XXXXXX") || exit 1
+  chown 65534:65534 "$home"
+  setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$home" "$0" "$@"
+  status=$?
+  rm -rf "$home"
+  exit "$status"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/drawer.XXXXXX")
+export HOME=${HOME:-$work} XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY SWAYSOCK XDG_CURRENT_DESKTOP XDG_SESSION_TYPE DBUS_SESSION_BUS_ADDRESS
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
+  [[ -n ${DBUS_SESSION_BUS_PID:-} ]] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL [$drawer]: $*" >&2
+  local log
+  for log in "$work"/*.log; do [[ -s $log ]] && { echo "--- ${log##*/}:" >&2; tail -n 15 "$log" >&2; }; done
+  exit 1
+}
+note() { echo "[$drawer] $*"; }
+wait_for() { # SECONDS WHAT COMMAND...
+  local tries=$(($1 * 10)) what=$2; shift 2
+  until "$@" >/dev/null 2>&1; do
+    ((--tries > 0)) || fail "waited for $what${shown:+ (last seen: $shown)}"
+    sleep 0.1
+  done
+}
+
+# A desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) of the given class is mapped.
+desktop_window() { # CLASS
+  local id
+  for id in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DESKTOP && return 0
+  done
+  return 1
+}
+start() { # LOG COMMAND...
+  local log=$work/$1.log; shift
+  "$@" >"$log" 2>&1 &
+  pids+=($!)
+}
+
+# The screen's colour at a point: R, G, B, K (black) or its numbers.
+shot=$work/screen.png
+take_shot() { import -window root "$shot" 2>/dev/null; }
+colour_at() { # X,Y (of the last shot)
+  local rgb r g b p="p{$1}"
+  rgb=$(convert "$shot" -format "%[fx:int(255*$p.r)] %[fx:int(255*$p.g)] %[fx:int(255*$p.b)]" info:)
+  read -r r g b <<<"$rgb"
+  if ((r > 200 && g < 60 && b < 60)); then echo R
+  elif ((g > 200 && r < 60 && b < 60)); then echo G
+  elif ((b > 200 && r < 60 && g < 60)); then echo B
+  elif ((r < 30 && g < 30 && b < 30)); then echo K
+  else echo "$r,$g,$b"; fi
+}
+# shows POINT=COLOUR...: the screen shows each colour at its point.
+shown=
+shows() {
+  local pair colour
+  take_shot || return 1
+  shown=
+  for pair in "$@"; do
+    colour=$(colour_at "${pair%%=*}" 2>/dev/null)
+    shown+="${pair%%=*}=$colour "
+    [[ $colour == "${pair#*=}" ]] || return 1
+  done
+}
+
+pictures=$work/pictures
+mkdir -p "$pictures"
+convert -size 64x48 xc:'#ff0000' "$pictures/red.png"
+convert -size 64x48 xc:'#00ff00' "$pictures/green.jpg"
+convert -size 800x400 xc:'#0000ff' -fill '#ff0000' -draw 'rectangle 0,0 199,399' "$pictures/quarter.png"
+
+# setwallpaper PICTURE: through the backend, which must name EXPECTED_BACKEND.
+set_picture() {
+  "$bin/setwallpaper" "$1" >"$work/set.out" 2>&1 || fail "setwallpaper $1 failed: $(cat "$work/set.out")"
+  grep -q "^backend $expected_backend\$" "$work/set.out" || fail "chose $(head -n 1 "$work/set.out"), not backend $expected_backend"
+}
+# The three pictures, each checked on the screen. 1280x800: the quarter is at x = 320.
+check_pictures() {
+  local points="640,400 1100,700 900,150 400,760"
+  set_picture "$pictures/red.png"
+  wait_for 15 "the red picture on the screen" shows ${points// /=R }=R
+  note "red shown"
+  set_picture "$pictures/green.jpg"
+  wait_for 15 "the green picture on the screen" shows ${points// /=G }=G
+  note "green shown"
+  set_picture "$pictures/quarter.png"
+  wait_for 15 "the 2:1 picture stretched, its edge at a quarter of the width" \
+    shows 300,600=R 340,600=B 1000,20=B 1000,780=B 1260,400=B
+  note "2:1 picture stretched: the edge at a quarter of the width"
+}
+
+eval "$(dbus-launch --sh-syntax)" || fail "no session bus"
+# Every session has a window manager; xfdesktop waits for one.
+start openbox openbox --sm-disable
+wait_for 10 "openbox" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+# The backends' numbers, as setwallpaper prints them.
+X11=1 GNOME=2 CINNAMON=3 MATE=4 XFCE=5 PLASMA=6 LXQT=7 LXDE=8
+# A private system bus, for the desktops that look for one.
+system_bus() {
+  local config=$work/system-bus.conf
+  sed -e 's|<type>session</type>|<type>system</type>|' /usr/share/dbus-1/session.conf >"$config"
+  start system-bus dbus-daemon --config-file="$config" --nofork --print-address=3 3>"$work/system-bus.address"
+  wait_for 10 "the private system bus" test -s "$work/system-bus.address"
+  export DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system-bus.address")
+}
+
+case $drawer in
+openbox)
+  expected_backend=$X11
+  check_pictures
+  ;;
+xfdesktop)
+  export XDG_CURRENT_DESKTOP=XFCE
+  # A backdrop for each workspace, as "Apply to all workspaces" turned off gives.
+  xfconf-query -c xfce4-desktop -p /backdrop/single-workspace-mode -n -t bool -s false ||
+    fail "xfconf-query could not reach xfconfd"
+  expected_backend=$XFCE
+  # A fresh set-up, the picture set before xfdesktop has written a backdrop of its own: it
+  # reaches every workspace, not only the first.
+  set_picture "$pictures/red.png"
+  start xfdesktop xfdesktop
+  wait_for 20 "xfdesktop's desktop window" desktop_window xfdesktop
+  wait_for 15 "the red picture on the first workspace" shows 640,400=R
+  wmctrl -s 1 || fail "no second workspace"
+  wait_for 15 "the red picture on the second workspace" shows 640,400=R 1100,700=R
+  note "the first picture shown on the second workspace too"
+  check_pictures
+  ;;
+caja)
+  export XDG_CURRENT_DESKTOP=MATE
+  start caja caja -n --force-desktop
+  wait_for 20 "caja's desktop window" desktop_window desktop_window
+  expected_backend=$MATE
+  check_pictures
+  ;;
+pcmanfm)
+  export XDG_CURRENT_DESKTOP=LXDE
+  start pcmanfm pcmanfm --desktop --profile LXDE
+  wait_for 20 "pcmanfm's desktop window" desktop_window pcmanfm
+  expected_backend=$LXDE
+  check_pictures
+  ;;
+pcmanfm-qt)
+  export XDG_CURRENT_DESKTOP=LXQt
+  start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
+  wait_for 20 "pcmanfm-qt's desktop window" desktop_window pcmanfm-qt
+  expected_backend=$LXQT
+  check_pictures
+  ;;
+lxde-without-desktop | lxqt-without-desktop)
+  # The session names the desktop, but its drawer does not run: the root window is drawn on.
+  [[ $drawer == lxde-* ]] && export XDG_CURRENT_DESKTOP=LXDE expected_backend=$LXDE
+  [[ $drawer == lxqt-* ]] && export XDG_CURRENT_DESKTOP=LXQt expected_backend=$LXQT
+  check_pictures
+  ;;
+gnome-shell)
+  # Its login manager code wants a system bus: a private one stands in.
+  system_bus
+  export XDG_CURRENT_DESKTOP=GNOME
+  kill "${pids[0]}"; wait "${pids[0]}" 2>/dev/null # gnome-shell is the window manager itself
+  start gnome-shell gnome-shell --x11 --replace --sm-disable
+  wait_for 60 "gnome-shell to manage the screen" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' && xdotool search --name '^mutter guard window\$|gnome-shell' >/dev/null"
+  sleep 3
+  xdotool key Escape # out of the overview it opens with
+  expected_backend=$GNOME
+  check_pictures
+  ;;
+cinnamon)
+  # csd-background draws the root window once the session manager says the session runs.
+  export XDG_CURRENT_DESKTOP=X-Cinnamon
+  start sessionmanager "$bin/sessionmanager"
+  wait_for 10 "the session manager stand-in" dbus-send --session --print-reply --dest=org.gnome.SessionManager /org/gnome/SessionManager org.gnome.SessionManager.IsSessionRunning
+  start csd-background /usr/libexec/csd-background
+  expected_backend=$CINNAMON
+  check_pictures
+  ;;
+plasmashell)
+  export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5
+  start plasmashell plasmashell --no-respawn
+  plasma_script() {
+    dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "string:$1"
+  }
+  wait_for 90 "plasmashell to take scripts" plasma_script 'print(desktops().length)'
+  expected_backend=$PLASMA
+  # Every desktop on a slideshow: the picture must still be shown, not skipped in silence.
+  plasma_script 'desktops().forEach(d => { d.wallpaperPlugin = "org.kde.slideshow"; });' >/dev/null ||
+    fail "could not switch the desktops to a slideshow"
+  check_pictures
+  pkill -u "$EUID" -x plasma_waitforname || :
+  ;;
+*) fail "no such drawer" ;;
+esac
