@@ -6,7 +6,7 @@
 # Prints a table of what each desktop showed; exits 0 only when every check passed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh gnome-shell plasma-workspace cinnamon dbus-x11 || exit 1
+tools/deps.sh gnome-shell plasma-desktop plasma-workspace cinnamon || exit 1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON >/dev/null &&
   cmake --build build -j "$(nproc)" --target setwallpaper sessionmanager >/dev/null || exit 1
 export PICTAVO_TEST_BIN=$PWD/build/bin

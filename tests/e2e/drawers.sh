@@ -101,9 +101,11 @@ set_picture() {
   "$bin/setwallpaper" "$1" >"$work/set.out" 2>&1 || fail "setwallpaper $1 failed: $(cat "$work/set.out")"
   grep -q "^backend $expected_backend\$" "$work/set.out" || fail "chose $(head -n 1 "$work/set.out"), not backend $expected_backend"
 }
-# The three pictures, each checked on the screen. 1280x800: the quarter is at x = 320.
+# The three pictures, each checked on the screen. 1280x800: the quarter is at x = 320; a fit
+# would leave bands 80 pixels high above and below. The points keep clear of icons (at the
+# left) and panels (30 to 45 pixels high, at the top or the bottom).
 check_pictures() {
-  local points="640,400 1100,700 900,150 400,760"
+  local points="640,400 1100,700 900,150 400,700"
   set_picture "$pictures/red.png"
   wait_for 15 "the red picture on the screen" shows ${points// /=R }=R
   note "red shown"
@@ -112,7 +114,7 @@ check_pictures() {
   note "green shown"
   set_picture "$pictures/quarter.png"
   wait_for 15 "the 2:1 picture stretched, its edge at a quarter of the width" \
-    shows 300,600=R 340,600=B 1000,20=B 1000,780=B 1260,400=B
+    shows 300,600=R 340,600=B 1000,60=B 1000,740=B 1260,400=B
   note "2:1 picture stretched: the edge at a quarter of the width"
 }
 
@@ -197,7 +199,7 @@ cinnamon)
   export XDG_CURRENT_DESKTOP=X-Cinnamon
   start sessionmanager "$bin/sessionmanager"
   wait_for 10 "the session manager stand-in" dbus-send --session --print-reply --dest=org.gnome.SessionManager /org/gnome/SessionManager org.gnome.SessionManager.IsSessionRunning
-  start csd-background /usr/libexec/csd-background
+  start csd-background csd-background
   expected_backend=$CINNAMON
   check_pictures
   ;;
@@ -207,13 +209,24 @@ plasmashell)
   plasma_script() {
     dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "string:$1"
   }
-  wait_for 90 "plasmashell to take scripts" plasma_script 'print(desktops().length)'
+  wait_for 90 "plasmashell to show its desktop" \
+    plasma_script 'if (desktops().length === 0) throw new Error("no desktop yet");'
   expected_backend=$PLASMA
   # Every desktop on a slideshow: the picture must still be shown, not skipped in silence.
   plasma_script 'desktops().forEach(d => { d.wallpaperPlugin = "org.kde.slideshow"; });' >/dev/null ||
     fail "could not switch the desktops to a slideshow"
+  plugins=$(plasma_script 'print(desktops().map(d => d.wallpaperPlugin).join(" "))' | awk -F'"' '/string/ {print $2}')
+  note "desktops on: $plugins"
+  [[ $plugins == *slideshow* && $plugins != *org.kde.image* ]] || fail "the desktops are not on a slideshow: $plugins"
   check_pictures
-  pkill -u "$EUID" -x plasma_waitforname || :
+  # Desktops on a plain colour keep it, and say so: no silent success.
+  plasma_script 'desktops().forEach(d => { d.wallpaperPlugin = "org.kde.color"; });' >/dev/null
+  ! "$bin/setwallpaper" "$pictures/red.png" >"$work/set.out" 2>&1 ||
+    fail "setting a picture on colour desktops reported success"
+  grep -q 'shows a picture or a slideshow' "$work/set.out" || fail "unclear report: $(cat "$work/set.out")"
+  note "colour desktops: $(grep -v "^backend" "$work/set.out")"
+  # It leaves plasma_waitforname behind, which ends with the bus only.
+  pkill -u "$EUID" -f plasma_waitforname || :
   ;;
 *) fail "no such drawer" ;;
 esac
