@@ -1,7 +1,8 @@
 # The backends of desktops that draw their own background, each against the real component:
 # GSettings schemas with the keyfile backend, xfconfd and stand-ins for plasmashell on a
-# private session bus (PrivateBus.h), and recording stand-ins or a headless sway for the
-# programs. The hostile picture names of HostilePaths.h run through every one.
+# private session bus (PrivateBus.h), recording stand-ins or a headless sway for the programs,
+# and a headless sway and cage standing for the other wlroots compositors, whose screen grim
+# reads back. The hostile picture names of HostilePaths.h run through every one.
 pkg_check_modules(PICTAVO_GIO_TEST REQUIRED IMPORTED_TARGET gio-2.0)
 pictavo_test(tst_gsettingswallpaper LABEL desktop SOURCES tst_gsettingswallpaper.cpp
   HostilePaths.h LIBS pictavo_wallpaper PkgConfig::PICTAVO_GIO_TEST)
@@ -11,3 +12,5 @@ pictavo_test(tst_plasmawallpaper LABEL dbus SOURCES tst_plasmawallpaper.cpp Host
   PrivateBus.h LIBS pictavo_wallpaper)
 pictavo_test(tst_commandwallpaper LABEL desktop SOURCES tst_commandwallpaper.cpp HostilePaths.h
   LIBS pictavo_wallpaper)
+pictavo_test(tst_swaybgwallpaper LABEL desktop SOURCES tst_swaybgwallpaper.cpp HostilePaths.h
+  SessionEnvironment.h LIBS pictavo_wallpaper)

@@ -75,8 +75,8 @@ class TestCommandWallpaper : public QObject
         const QString recorder = QDir(folder).filePath(QStringLiteral("swaybg"));
         QFile script(recorder);
         script.open(QIODevice::WriteOnly);
-        script.write(
-            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.record\"\n");
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$0.part\"\n"
+                     "mv \"$0.part\" \"$0.record\"\n"); // whole, or not there yet
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                               QFile::ExeOther | QFile::ReadOther);

@@ -19,19 +19,32 @@ private Q_SLOTS:
             << environment({{"DISPLAY", "host:10.0"}}) << WallpaperBackend::X11;
         QTest::newRow("DISPLAY set but empty")
             << environment({{"DISPLAY", ""}}) << WallpaperBackend::None;
+        // XWayland's root window is drawn on nowhere: any other Wayland desktop gets swaybg,
+        // which draws on the compositor's layer shell if it has one.
         QTest::newRow("Wayland without Xwayland")
-            << environment({{"WAYLAND_DISPLAY", "wayland-0"}}) << WallpaperBackend::None;
-        // XWayland's root window is drawn on nowhere: an unknown Wayland desktop gets nothing.
+            << environment({{"WAYLAND_DISPLAY", "wayland-0"}}) << WallpaperBackend::Wlroots;
         QTest::newRow("Wayland with Xwayland")
             << environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}})
-            << WallpaperBackend::None;
-        QTest::newRow("Wayland session type with Xwayland")
-            << environment({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}})
-            << WallpaperBackend::None;
+            << WallpaperBackend::Wlroots;
         QTest::newRow("unknown desktop on Wayland with Xwayland")
             << environment({{"XDG_CURRENT_DESKTOP", "Hyprland"},
                             {"WAYLAND_DISPLAY", "wayland-1"},
                             {"DISPLAY", ":0"}})
+            << WallpaperBackend::Wlroots;
+        QTest::newRow("Wayfire") << environment({{"XDG_CURRENT_DESKTOP", "Wayfire"},
+                                                 {"XDG_SESSION_TYPE", "wayland"},
+                                                 {"WAYLAND_DISPLAY", "wayland-1"}})
+                                 << WallpaperBackend::Wlroots;
+        QTest::newRow("display socket named by its path")
+            << environment({{"WAYLAND_DISPLAY", "/run/user/1000/wayland-1"}})
+            << WallpaperBackend::Wlroots;
+        // Without a display to reach there is no compositor to ask.
+        QTest::newRow("Wayland session type with Xwayland")
+            << environment({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}})
+            << WallpaperBackend::None;
+        QTest::newRow("WAYLAND_DISPLAY set but empty")
+            << environment(
+                   {{"WAYLAND_DISPLAY", ""}, {"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}})
             << WallpaperBackend::None;
         QTest::newRow("X11 session type")
             << environment({{"XDG_SESSION_TYPE", "x11"}, {"DISPLAY", ":0"}})
@@ -69,6 +82,9 @@ private Q_SLOTS:
                               << WallpaperBackend::Xfce;
         QTest::newRow("XFCE, any case")
             << environment({{"XDG_CURRENT_DESKTOP", "xfce"}}) << WallpaperBackend::Xfce;
+        QTest::newRow("a named desktop on Wayland keeps its own way")
+            << environment({{"XDG_CURRENT_DESKTOP", "LXQt"}, {"WAYLAND_DISPLAY", "wayland-0"}})
+            << WallpaperBackend::Lxqt;
         QTest::newRow("KDE Plasma")
             << environment({{"XDG_CURRENT_DESKTOP", "KDE"}, {"WAYLAND_DISPLAY", "wayland-0"}})
             << WallpaperBackend::Plasma;
@@ -110,11 +126,12 @@ private Q_SLOTS:
             QStringLiteral("No desktop to set the wallpaper on: no X display");
         const QString desktops = QStringLiteral(
             ": its background can only be set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, "
-            "Xfce, KDE Plasma, LXQt, LXDE, sway and X11 sessions");
+            "Xfce, KDE Plasma, LXQt, LXDE, sway, compositors with the wlroots layer shell and X11 "
+            "sessions");
         QTest::newRow("nothing set") << environment({}) << noDisplay;
         QTest::newRow("a console") << environment({{"XDG_SESSION_TYPE", "tty"}}) << noDisplay;
         QTest::newRow("unnamed Wayland desktop")
-            << environment({{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}})
+            << environment({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}})
             << QStringLiteral("Cannot set the wallpaper of this Wayland desktop") + desktops;
         QTest::newRow("named Wayland desktop")
             << environment({{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}})

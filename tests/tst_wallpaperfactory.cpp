@@ -16,10 +16,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<WallpaperBackend>("backend");
         const std::pair<const char*, WallpaperBackend> backends[] = {
-            {"GNOME", WallpaperBackend::Gnome},   {"Cinnamon", WallpaperBackend::Cinnamon},
-            {"MATE", WallpaperBackend::Mate},     {"XFCE", WallpaperBackend::Xfce},
-            {"Plasma", WallpaperBackend::Plasma}, {"LXQt", WallpaperBackend::Lxqt},
-            {"LXDE", WallpaperBackend::Lxde},     {"sway", WallpaperBackend::Sway}};
+            {"GNOME", WallpaperBackend::Gnome},    {"Cinnamon", WallpaperBackend::Cinnamon},
+            {"MATE", WallpaperBackend::Mate},      {"XFCE", WallpaperBackend::Xfce},
+            {"Plasma", WallpaperBackend::Plasma},  {"LXQt", WallpaperBackend::Lxqt},
+            {"LXDE", WallpaperBackend::Lxde},      {"sway", WallpaperBackend::Sway},
+            {"wlroots", WallpaperBackend::Wlroots}};
         for (const auto& [name, backend] : backends)
             QTest::newRow(name) << backend;
     }

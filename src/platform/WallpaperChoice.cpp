@@ -52,6 +52,9 @@ WallpaperBackend chooseWallpaperBackend(const QHash<QString, QString>& environme
         if (backend != WallpaperBackend::None)
             return backend;
     }
+    // Any other compositor that can be reached may have a layer shell for swaybg to draw on.
+    if (isSet(environment, QStringLiteral("WAYLAND_DISPLAY")))
+        return WallpaperBackend::Wlroots;
     if (isWayland(environment))
         return WallpaperBackend::None;
     if (isSet(environment, QStringLiteral("DISPLAY")))
@@ -66,6 +69,7 @@ QString noWallpaperReason(const QHash<QString, QString>& environment)
     const QString desktop = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     return QStringLiteral("Cannot set the wallpaper of this Wayland desktop%1: its background "
                           "can only be set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, "
-                          "Xfce, KDE Plasma, LXQt, LXDE, sway and X11 sessions")
+                          "Xfce, KDE Plasma, LXQt, LXDE, sway, compositors with the wlroots "
+                          "layer shell and X11 sessions")
         .arg(desktop.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(desktop));
 }

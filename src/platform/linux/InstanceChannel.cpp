@@ -1,6 +1,7 @@
 #include "InstanceChannel.h"
 
 #include "LockFileInstance.h"
+#include "platform/linux/Descriptor.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -78,23 +79,6 @@ bool writeAll(int fd, const QByteArray& bytes)
     }
     return true;
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 } // namespace
 
 QString instanceChannelPath()

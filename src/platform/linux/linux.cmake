@@ -4,6 +4,7 @@ find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PICTAVO_XCB REQUIRED IMPORTED_TARGET xcb xcb-randr)
 pkg_check_modules(PICTAVO_GIO REQUIRED IMPORTED_TARGET gio-2.0)
+pkg_check_modules(PICTAVO_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
 
 add_library(pictavo_system STATIC
   platform/linux/LinuxSystem.cpp
@@ -15,7 +16,8 @@ add_library(pictavo_system STATIC
   platform/linux/XdgAutostart.h platform/linux/XdgAutostart.cpp
   platform/linux/TerminationSignals.h platform/linux/TerminationSignals.cpp
   platform/linux/ProcessEnd.cpp
-  platform/linux/InstanceChannel.h platform/linux/InstanceChannel.cpp)
+  platform/linux/InstanceChannel.h platform/linux/InstanceChannel.cpp
+  platform/linux/Descriptor.h)
 target_link_libraries(pictavo_system PUBLIC pictavo_platform PRIVATE pictavo_common)
 
 set(wallpaper platform/linux/wallpaper)
@@ -36,9 +38,12 @@ target_sources(pictavo_wallpaper PRIVATE
   ${wallpaper}/xfconf/XfconfWallpaper.h ${wallpaper}/xfconf/XfconfWallpaper.cpp
   ${wallpaper}/plasma/PlasmaWallpaper.h ${wallpaper}/plasma/PlasmaWallpaper.cpp
   # LXQt, LXDE and sway through their own programs.
-  ${wallpaper}/command/CommandWallpaper.h ${wallpaper}/command/CommandWallpaper.cpp)
+  ${wallpaper}/command/CommandWallpaper.h ${wallpaper}/command/CommandWallpaper.cpp
+  # Other Wayland compositors with the wlroots layer shell, drawn on by swaybg.
+  ${wallpaper}/swaybg/WaylandGlobals.h ${wallpaper}/swaybg/WaylandGlobals.cpp
+  ${wallpaper}/swaybg/SwaybgWallpaper.h ${wallpaper}/swaybg/SwaybgWallpaper.cpp)
 target_link_libraries(pictavo_wallpaper
   PUBLIC Qt6::Gui Qt6::DBus
-  PRIVATE PkgConfig::PICTAVO_XCB ${CMAKE_DL_LIBS})
+  PRIVATE PkgConfig::PICTAVO_XCB PkgConfig::PICTAVO_WAYLAND ${CMAKE_DL_LIBS})
 # GIO's headers only: the library is loaded when a wallpaper is first set through it.
 target_include_directories(pictavo_wallpaper SYSTEM PRIVATE ${PICTAVO_GIO_INCLUDE_DIRS})

@@ -3,6 +3,7 @@
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
 #include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 #include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
+#include "platform/linux/wallpaper/swaybg/SwaybgWallpaper.h"
 #include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 #include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
@@ -33,6 +34,8 @@ std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
         return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Pcmanfm, environment);
     case WallpaperBackend::Sway:
         return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Swaymsg, environment);
+    case WallpaperBackend::Wlroots:
+        return std::make_unique<SwaybgWallpaper>(environment);
     case WallpaperBackend::None:
         break;
     }
