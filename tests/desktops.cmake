@@ -10,7 +10,8 @@ pictavo_test(tst_xfconfwallpaper LABEL dbus SOURCES tst_xfconfwallpaper.cpp Host
   PrivateBus.h LIBS pictavo_wallpaper)
 pictavo_test(tst_plasmawallpaper LABEL dbus SOURCES tst_plasmawallpaper.cpp HostilePaths.h
   PrivateBus.h LIBS pictavo_wallpaper)
-pictavo_test(tst_commandwallpaper LABEL desktop SOURCES tst_commandwallpaper.cpp HostilePaths.h
-  LIBS pictavo_wallpaper)
+# Its stand-in "pcmanfm --desktop" processes are seen by any other run of it as the user's.
+pictavo_test(tst_commandwallpaper LABEL desktop LOCK desktop-processes
+  SOURCES tst_commandwallpaper.cpp HostilePaths.h LIBS pictavo_wallpaper)
 pictavo_test(tst_swaybgwallpaper LABEL desktop SOURCES tst_swaybgwallpaper.cpp HostilePaths.h
   SessionEnvironment.h LIBS pictavo_wallpaper)
