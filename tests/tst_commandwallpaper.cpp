@@ -1,8 +1,12 @@
+#include "FailureOf.h"
 #include "FakeWallpaper.h"
 #include "HostilePaths.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
+#include "platform/linux/wallpaper/command/StretchedCopy.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -332,6 +336,60 @@ private Q_SLOTS:
                      }),
                      pid.constData());
         }
+    }
+
+    // The copy handed to pcmanfm-qt: the picture stretched to the screen, a new name each time,
+    // the older copies removed once the new one is shown; other files in the folder stay.
+    void aStretchedCopyIsTheScreenSizedPictureUnderANewName()
+    {
+        QImage picture(800, 400, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QPainter(&picture).fillRect(0, 0, 200, 400, Qt::red);
+        const QString source = m_folder.filePath(QStringLiteral("quarter.png"));
+        QVERIFY(picture.save(source));
+        const QString folder = m_folder.filePath(QStringLiteral("copies"));
+        const StretchedCopy copies(folder, QStringLiteral("lxqt-"));
+
+        const QString first = copies.write(source, QSize(1280, 800));
+        const QImage copy(first);
+        QCOMPARE(copy.size(), QSize(1280, 800));
+        QCOMPARE(copy.pixelColor(300, 600), QColor(Qt::red));
+        QCOMPARE(copy.pixelColor(340, 600), QColor(Qt::blue));
+        QCOMPARE(copy.pixelColor(1279, 0), QColor(Qt::blue));
+
+        QVERIFY(
+            QFile(QDir(folder).filePath(QStringLiteral("mine.png"))).open(QIODevice::WriteOnly));
+        const QString second = copies.write(source, QSize(1280, 800));
+        QVERIFY(second != first);
+        QVERIFY(QFile::exists(first));
+        copies.keepOnly(second);
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{QFileInfo(second).fileName(), QStringLiteral("mine.png")}));
+    }
+
+    void aPictureThatCannotBeCopiedLeavesNothingBehind()
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("failed-copies"));
+        const StretchedCopy copies(folder, QStringLiteral("lxqt-"));
+        const QString damaged = m_folder.filePath(QStringLiteral("damaged.png"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n not a picture");
+        file.close();
+        const QString failure = failureOf([&] { copies.write(damaged, QSize(1280, 800)); });
+        QVERIFY2(failure.contains(damaged), qPrintable(failure));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        // A folder that can't be made: a file stands in its place.
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString source = m_folder.filePath(QStringLiteral("small.png"));
+        QVERIFY(picture.save(source));
+        QCOMPARE(failureOf([&] { copies.write(source, QSize(1280, 800)); }),
+                 QStringLiteral("Cannot make the folder \"%1\" for the wallpaper").arg(folder));
     }
 };
 

@@ -176,6 +176,32 @@ pcmanfm-qt)
   expected_backend=$LXQT
   check_pictures
   ;;
+pcmanfm-qt-next-login)
+  # The stretch holds when the desktop starts again, as at the next login, whatever picture
+  # mode the user's profile kept: pcmanfm-qt writes back the mode it read at its start.
+  export XDG_CURRENT_DESKTOP=LXQt
+  expected_backend=$LXQT
+  profile=$XDG_CONFIG_HOME/pcmanfm-qt/lxqt
+  mkdir -p "$profile"
+  for mode in zoom fit center tile; do
+    printf '[Desktop]\nWallpaperMode=%s\nWallpaper=%s\n' "$mode" "$pictures/green.jpg" >"$profile/settings.conf"
+    start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
+    wait_for 20 "pcmanfm-qt's desktop window" desktop_window pcmanfm-qt
+    set_picture "$pictures/quarter.png"
+    wait_for 15 "the 2:1 picture stretched ($mode kept)" shows 300,600=R 340,600=B 1000,60=B 1000,740=B
+    # Ended as a session ends it, and started again.
+    kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null
+    wait_for 10 "pcmanfm-qt's desktop window to go" eval '! desktop_window pcmanfm-qt'
+    start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
+    wait_for 20 "pcmanfm-qt's desktop window again" desktop_window pcmanfm-qt
+    wait_for 15 "the 2:1 picture still stretched after a restart ($mode kept)" \
+      shows 300,600=R 340,600=B 1000,60=B 1000,740=B 1260,400=B
+    note "$mode kept: still stretched after a restart"
+    kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null
+    copies=("$XDG_DATA_HOME"/pictavo/wallpaper/*)
+    ((${#copies[@]} == 1)) || fail "the copies shown before were left behind: ${copies[*]##*/}"
+  done
+  ;;
 lxde-without-desktop | lxqt-without-desktop)
   # The session names the desktop, but its drawer does not run: the root window is drawn on.
   [[ $drawer == lxde-* ]] && export XDG_CURRENT_DESKTOP=LXDE expected_backend=$LXDE

@@ -39,6 +39,7 @@ target_sources(pictavo_wallpaper PRIVATE
   ${wallpaper}/plasma/PlasmaWallpaper.h ${wallpaper}/plasma/PlasmaWallpaper.cpp
   # LXQt, LXDE and sway through their own programs.
   ${wallpaper}/command/CommandWallpaper.h ${wallpaper}/command/CommandWallpaper.cpp
+  ${wallpaper}/command/StretchedCopy.h ${wallpaper}/command/StretchedCopy.cpp
   # Other Wayland compositors with the wlroots layer shell, drawn on by swaybg.
   ${wallpaper}/swaybg/WaylandGlobals.h ${wallpaper}/swaybg/WaylandGlobals.cpp
   ${wallpaper}/swaybg/SwaybgWallpaper.h ${wallpaper}/swaybg/SwaybgWallpaper.cpp)

@@ -1,6 +1,7 @@
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
 
 #include "platform/Failure.h"
+#include "platform/linux/wallpaper/command/StretchedCopy.h"
 #include "platform/linux/wallpaper/DesktopPicture.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 #include "platform/linux/wallpaper/x11/XcbConnection.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -142,15 +144,6 @@ QString CommandWallpaper::xDisplay() const
     return m_environment.value(QStringLiteral("DISPLAY"));
 }
 
-bool CommandWallpaper::drawerRuns() const
-{
-    const QString display = xDisplay();
-    if (display.isEmpty())
-        return desktopProcessRuns(programName(m_program));
-    XcbConnection x(display);
-    return desktopWindowShown(x, desktopWindowInstance(m_program));
-}
-
 void CommandWallpaper::apply()
 {
     const QString desktop = desktopOf(m_program);
@@ -159,18 +152,29 @@ void CommandWallpaper::apply()
     const QString path = m_environment.value(QStringLiteral("PATH"));
     const QString program = QStandardPaths::findExecutable(
         name, path.isEmpty() ? QStringList() : path.split(u':', Qt::SkipEmptyParts));
+
     // pcmanfm waits for a desktop that is not there, pcmanfm-qt ends without drawing one: so
-    // first make sure one runs, or else draw on the X root, as in any X session.
-    if (m_program != Program::Swaymsg && !drawerRuns()) {
-        const QString display = xDisplay();
-        if (!display.isEmpty()) {
+    // first make sure one runs (its desktop window on the X display, or without one, its
+    // process started with --desktop), or else draw on the X root, as in any X session.
+    const QString display = xDisplay();
+    QSize screen;
+    if (m_program != Program::Swaymsg) {
+        bool drawn = false;
+        if (display.isEmpty()) {
+            drawn = desktopProcessRuns(name);
+        } else {
+            XcbConnection x(display);
+            drawn = desktopWindowShown(x, desktopWindowInstance(m_program));
+            screen = QSize(x.screen().width_in_pixels, x.screen().height_in_pixels);
+        }
+        if (!drawn && !display.isEmpty()) {
             X11Wallpaper root(display);
             root.setStyle(Wallpaper::StyleStretch);
             root.setPicture(m_picture);
             root.apply();
             return;
         }
-        if (!program.isEmpty())
+        if (!drawn && !program.isEmpty())
             throw Failure(QStringLiteral("Cannot set the %1 wallpaper: %2 does not draw the "
                                          "desktop (\"%2 --desktop\" is not running)")
                               .arg(desktop, name));
@@ -180,12 +184,35 @@ void CommandWallpaper::apply()
                                      "installed (not found on PATH)")
                           .arg(desktop, name));
 
+    // pcmanfm-qt shows the new mode but keeps the one it read at its start, and writes that
+    // back to its settings, so after the next login it would zoom, fit, centre or tile the
+    // picture. Handed one already the size of the X screen (its desktop window spans it), it
+    // shows a stretch in every one of those modes.
+    if (m_program != Program::PcmanfmQt || screen.isEmpty()) {
+        run(program, m_picture);
+        return;
+    }
+    const StretchedCopy copies(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/pictavo/wallpaper"),
+        QStringLiteral("lxqt-"));
+    const QString copy = copies.write(m_picture, screen);
+    auto removeCopy = qScopeGuard([&] { QFile::remove(copy); });
+    run(program, copy);
+    removeCopy.dismiss();
+    copies.keepOnly(copy);
+}
+
+void CommandWallpaper::run(const QString& program, const QString& picture) const
+{
+    const QString desktop = desktopOf(m_program);
+    const QString name = programName(m_program);
     QProcessEnvironment environment;
     for (auto it = m_environment.constBegin(); it != m_environment.constEnd(); ++it)
         environment.insert(it.key(), it.value());
     QProcess process;
     process.setProgram(program);
-    process.setArguments(arguments(m_program, m_picture));
+    process.setArguments(arguments(m_program, picture));
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
     // Its own process group, so whatever it starts and leaves hanging goes with it.

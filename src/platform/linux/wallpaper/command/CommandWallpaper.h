@@ -33,9 +33,8 @@ public:
 private:
     // The session's X display, none in a Wayland session.
     QString xDisplay() const;
-    // Whether pcmanfm or pcmanfm-qt draws the desktop: its desktop window on the X display,
-    // or without one, its process started with --desktop.
-    bool drawerRuns() const;
+    // Runs `program` (the full path of the program's name) on `picture` and waits for it.
+    void run(const QString& program, const QString& picture) const;
 
     Program m_program;
     QHash<QString, QString> m_environment;
