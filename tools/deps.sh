@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool openbox wmctrl trayer x11-xserver-utils x11-utils imagemagick
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file qt6-image-formats-plugins
-  xfdesktop4 caja pcmanfm pcmanfm-qt swaybg grim cage xwayland
+  xfdesktop4 caja pcmanfm pcmanfm-qt swaybg grim cage xwayland wayfire
   "$@"
 )
 

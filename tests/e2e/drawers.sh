@@ -66,7 +66,11 @@ start() { # LOG COMMAND...
 
 # The screen's colour at a point: R, G, B, K (black) or its numbers.
 shot=$work/screen.png
-take_shot() { import -window root "$shot" 2>/dev/null; }
+# X desktops: the root window with everything on it; Wayland ones: the outputs, as grim reads them.
+take_shot() {
+  if [[ -n ${WAYLAND_DISPLAY:-} ]]; then grim "$shot" 2>/dev/null
+  else import -window root "$shot" 2>/dev/null; fi
+}
 colour_at() { # X,Y (of the last shot)
   local rgb r g b p="p{$1}"
   rgb=$(convert "$shot" -format "%[fx:int(255*$p.r)] %[fx:int(255*$p.g)] %[fx:int(255*$p.b)]" info:)
@@ -123,7 +127,7 @@ eval "$(dbus-launch --sh-syntax)" || fail "no session bus"
 start openbox openbox --sm-disable
 wait_for 10 "openbox" sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
 # The backends' numbers, as setwallpaper prints them.
-X11=1 GNOME=2 CINNAMON=3 MATE=4 XFCE=5 PLASMA=6 LXQT=7 LXDE=8
+X11=1 GNOME=2 CINNAMON=3 MATE=4 XFCE=5 PLASMA=6 LXQT=7 LXDE=8 SWAY=9 WLROOTS=10
 # A private system bus, for the desktops that look for one.
 system_bus() {
   local config=$work/system-bus.conf
@@ -131,6 +135,19 @@ system_bus() {
   start system-bus dbus-daemon --config-file="$config" --nofork --print-address=3 3>"$work/system-bus.address"
   wait_for 10 "the private system bus" test -s "$work/system-bus.address"
   export DBUS_SYSTEM_BUS_ADDRESS=$(head -n 1 "$work/system-bus.address")
+}
+
+# A headless wlroots compositor with one 1280x800 output, as the session: Wayland only, so
+# the X server of this run is not part of it, and setwallpaper draws offscreen as it has no
+# windows to show. sway refuses to run as root, which this is not by now.
+wayland_session() { # COMPOSITOR ARGUMENTS...
+  unset DISPLAY
+  export WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 QT_QPA_PLATFORM=offscreen
+  start "$1" "$@"
+  wait_for 20 "$1's Wayland socket" sh -c 'ls "$XDG_RUNTIME_DIR" | grep -q "^wayland-[0-9]*\$"'
+  WAYLAND_DISPLAY=$(ls "$XDG_RUNTIME_DIR" | grep -m 1 '^wayland-[0-9]*$')
+  export WAYLAND_DISPLAY
+  wait_for 10 "$1's first frame" grim "$work/first.png"
 }
 
 case $drawer in
@@ -201,6 +218,37 @@ pcmanfm-qt-next-login)
     copies=("$XDG_DATA_HOME"/pictavo/wallpaper/*)
     ((${#copies[@]} == 1)) || fail "the copies shown before were left behind: ${copies[*]##*/}"
   done
+  ;;
+sway)
+  # sway draws the background itself (through swaybg), told by swaymsg.
+  printf 'xwayland disable\noutput HEADLESS-1 mode 1280x800\n' >"$work/sway.config"
+  export WLR_RENDERER=pixman XDG_CURRENT_DESKTOP=sway
+  wayland_session sway -c "$work/sway.config"
+  SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -n 1)
+  [[ -S $SWAYSOCK ]] || fail "sway's IPC socket is not there"
+  export SWAYSOCK
+  expected_backend=$SWAY
+  check_pictures
+  ;;
+wlroots-sway | wayfire)
+  # A wlroots compositor that draws no background and is not a desktop Pictavo knows: the
+  # picture comes from the swaybg it starts. sway stands in for Wayfire where Wayfire can't
+  # run: it renders only through OpenGL ES on a DRM render node.
+  export XDG_CURRENT_DESKTOP=Wayfire
+  if [[ $drawer == wayfire ]]; then
+    compgen -G '/dev/dri/renderD*' >/dev/null || {
+      echo "[wayfire] skipped: no DRM render node (/dev/dri/renderD*) for Wayfire's renderer"
+      exit 77
+    }
+    printf '[core]\nplugins = \nxwayland = false\n\n[output:HEADLESS-1]\nmode = 1280x800\n' >"$work/wayfire.ini"
+    wayland_session wayfire -c "$work/wayfire.ini"
+  else
+    printf 'xwayland disable\nswaybg_command -\noutput HEADLESS-1 mode 1280x800\n' >"$work/sway.config"
+    export WLR_RENDERER=pixman
+    wayland_session sway -c "$work/sway.config"
+  fi
+  expected_backend=$WLROOTS
+  check_pictures
   ;;
 lxde-without-desktop | lxqt-without-desktop)
   # The session names the desktop, but its drawer does not run: the root window is drawn on.
