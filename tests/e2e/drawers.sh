@@ -108,6 +108,7 @@ set_picture() {
 # The three pictures, each checked on the screen. 1280x800: the quarter is at x = 320; a fit
 # would leave bands 80 pixels high above and below. The points keep clear of icons (at the
 # left) and panels (30 to 45 pixels high, at the top or the bottom).
+stretched=(300,600=R 340,600=B 1000,60=B 1000,740=B 1260,400=B)
 check_pictures() {
   local points="640,400 1100,700 900,150 400,700"
   set_picture "$pictures/red.png"
@@ -118,7 +119,7 @@ check_pictures() {
   note "green shown"
   set_picture "$pictures/quarter.png"
   wait_for 15 "the 2:1 picture stretched, its edge at a quarter of the width" \
-    shows 300,600=R 340,600=B 1000,60=B 1000,740=B 1260,400=B
+    shows "${stretched[@]}"
   note "2:1 picture stretched: the edge at a quarter of the width"
 }
 
@@ -148,6 +149,12 @@ wayland_session() { # COMPOSITOR ARGUMENTS...
   WAYLAND_DISPLAY=$(ls "$XDG_RUNTIME_DIR" | grep -m 1 '^wayland-[0-9]*$')
   export WAYLAND_DISPLAY
   wait_for 10 "$1's first frame" grim "$work/first.png"
+}
+
+# LXQt's desktop, as its session starts it.
+start_pcmanfm_qt() {
+  start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
+  wait_for 20 "pcmanfm-qt's desktop window" desktop_window pcmanfm-qt
 }
 
 case $drawer in
@@ -188,8 +195,7 @@ pcmanfm)
   ;;
 pcmanfm-qt)
   export XDG_CURRENT_DESKTOP=LXQt
-  start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
-  wait_for 20 "pcmanfm-qt's desktop window" desktop_window pcmanfm-qt
+  start_pcmanfm_qt
   expected_backend=$LXQT
   check_pictures
   ;;
@@ -202,17 +208,15 @@ pcmanfm-qt-next-login)
   mkdir -p "$profile"
   for mode in zoom fit center tile; do
     printf '[Desktop]\nWallpaperMode=%s\nWallpaper=%s\n' "$mode" "$pictures/green.jpg" >"$profile/settings.conf"
-    start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
-    wait_for 20 "pcmanfm-qt's desktop window" desktop_window pcmanfm-qt
+    start_pcmanfm_qt
     set_picture "$pictures/quarter.png"
-    wait_for 15 "the 2:1 picture stretched ($mode kept)" shows 300,600=R 340,600=B 1000,60=B 1000,740=B
+    wait_for 15 "the 2:1 picture stretched ($mode kept)" shows "${stretched[@]}"
     # Ended as a session ends it, and started again.
     kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null
     wait_for 10 "pcmanfm-qt's desktop window to go" eval '! desktop_window pcmanfm-qt'
-    start pcmanfm-qt pcmanfm-qt --desktop --profile=lxqt
-    wait_for 20 "pcmanfm-qt's desktop window again" desktop_window pcmanfm-qt
+    start_pcmanfm_qt
     wait_for 15 "the 2:1 picture still stretched after a restart ($mode kept)" \
-      shows 300,600=R 340,600=B 1000,60=B 1000,740=B 1260,400=B
+      shows "${stretched[@]}"
     note "$mode kept: still stretched after a restart"
     kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null
     copies=("$XDG_DATA_HOME"/pictavo/wallpaper/*)
