@@ -4,6 +4,7 @@
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
 #include "core/ErrorReport.h"
+#include "core/Playlist.h"
 #include "core/SettingsStore.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
@@ -31,11 +32,10 @@ struct CollectionFixture
                    0};
     FolderWalk walk{fakes.fileSystem, errors, pump};
     StringListControl files, folders, playlist;
-    int position = 0;
-    Collection collection{{files, folders, playlist},
+    Playlist queue{playlist}; // the playlist with the position of its next picture
+    Collection collection{{files, folders, queue},
                           {walk, fakes.dialogs, fakes.shell, store, errors, pointer, pump,
-                           fakes.programFolder.path(), QStringLiteral("Pictavo")},
-                          position};
+                           fakes.programFolder.path(), QStringLiteral("Pictavo")}};
     QTemporaryDir tree;
 
     QString at(const QString& relative) const { return tree.filePath(relative); }

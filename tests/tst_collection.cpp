@@ -195,11 +195,11 @@ private Q_SLOTS:
         for (int i = 0; i < 25; ++i)
             chosen << QStringLiteral("/pics/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
         f.fakes.dialogs.fileAnswers.enqueue(chosen);
-        f.position = 7;
+        f.queue.setPosition(7);
         f.collection.addImageFiles();
         QCOMPARE(f.files.texts(), chosen);
         QCOMPARE(f.playlist.texts(), chosen);
-        QCOMPARE(f.position, 1);
+        QCOMPARE(f.queue.position(), 1);
         const auto asked = f.fakes.dialogs.asked.first();
         QCOMPARE(asked.title,
                  QStringLiteral("Add File(s) - Use Ctrl & Shift to select multiple files"));
@@ -213,10 +213,10 @@ private Q_SLOTS:
     {
         CollectionFixture f;
         f.playlist.add(QStringLiteral("stale"));
-        f.position = 3;
+        f.queue.setPosition(3);
         f.collection.addImageFiles();
         QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("stale")});
-        QCOMPARE(f.position, 3);
+        QCOMPARE(f.queue.position(), 3);
     }
 
     void addAllImageFilesInFolder()
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(f.files.texts(),
                  f.atAll({QStringLiteral("Pics/x.JPG"), QStringLiteral("Pics/s/z.jpg")}));
         QCOMPARE(f.playlist.texts(), f.files.texts());
-        QCOMPARE(f.position, 1);
+        QCOMPARE(f.queue.position(), 1);
         const auto prompt = f.fakes.dialogs.asked[0];
         QCOMPARE(prompt.title, QStringLiteral("Pictavo"));
         QCOMPARE(prompt.text,
@@ -263,11 +263,11 @@ private Q_SLOTS:
         if (answerExtension)
             f.fakes.dialogs.textAnswers.enqueue(QStringLiteral("gif"));
         f.playlist.add(QStringLiteral("stale"));
-        f.position = 4;
+        f.queue.setPosition(4);
         f.collection.addAllImageFilesInFolder();
         QCOMPARE(f.files.count(), 0);
         QCOMPARE(f.playlist.count(), 0);
-        QCOMPARE(f.position, 1);
+        QCOMPARE(f.queue.position(), 1);
     }
 
     void aHostileNameSurvivesEveryStep()
@@ -291,14 +291,14 @@ private Q_SLOTS:
     {
         CollectionFixture f;
         f.make({QStringLiteral("Pics/notes.txt"), QStringLiteral("Pics/")});
-        f.position = 2;
+        f.queue.setPosition(2);
         f.playlist.add(QStringLiteral("stale"));
         const QStringList dropped =
             f.atAll({QStringLiteral("Pics"), QStringLiteral("Pics/notes.txt")});
         f.collection.dropOnFileList(dropped);
         QCOMPARE(f.files.texts(), dropped);
         QCOMPARE(f.playlist.texts(), QStringList{QStringLiteral("stale")});
-        QCOMPARE(f.position, 2);
+        QCOMPARE(f.queue.position(), 2);
     }
 
     void dropsOnTheFolderListTakeFoldersOnly()
@@ -343,12 +343,12 @@ private Q_SLOTS:
         f.make({QStringLiteral("Pics/a.jpg")});
         for (int i = 0; i < 2; ++i)
             f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
-        f.position = 5;
+        f.queue.setPosition(5);
         f.collection.addFolder();
         f.collection.addFolder();
         QCOMPARE(f.folders.count(), 2);
         QCOMPARE(f.playlist.count(), 2);
-        QCOMPARE(f.position, 5);
+        QCOMPARE(f.queue.position(), 5);
         // The second dialog opened where the first one ended.
         QCOMPARE(f.fakes.dialogs.asked[1].extra, f.at(QStringLiteral("Pics")));
         QCOMPARE(f.fakes.dialogs.asked[0].title, QStringLiteral("Please select folder:"));
@@ -493,12 +493,12 @@ private Q_SLOTS:
         f.files.addMany(strings({"1", "2", "3", "4", "5"}));
         if (selected)
             f.files.select(selected);
-        f.position = 4;
+        f.queue.setPosition(4);
         up ? f.collection.moveUp() : f.collection.moveDown();
         QCOMPARE(f.files.texts(), after);
         QCOMPARE(f.files.selectedIndex(), selectedAfter);
         QCOMPARE(f.playlist.texts(), after); // rebuilt, in the new order
-        QCOMPARE(f.position, 4);
+        QCOMPARE(f.queue.position(), 4);
         QCOMPARE(f.errorBoxes(), 0);
     }
 
@@ -527,7 +527,7 @@ private Q_SLOTS:
         f.make({QStringLiteral("Pics/a.jpg")});
         f.files.addMany(strings({"/1.jpg", "/2.jpg"}));
         f.folders.add(f.at(QStringLiteral("Pics/")));
-        f.position = 2;
+        f.queue.setPosition(2);
         if (busy)
             f.pointer.set(Pointer::Hourglass);
         f.collection.clearList();
@@ -535,7 +535,7 @@ private Q_SLOTS:
         QCOMPARE(f.folders.count(), 1);
         QCOMPARE(f.playlist.texts().last(), f.at(QStringLiteral("Pics/a.jpg")));
         QCOMPARE(f.playlist.count(), busy ? 3 : 1);
-        QCOMPARE(f.position, 1);
+        QCOMPARE(f.queue.position(), 1);
     }
 
     void doubleClickRemovesAFileButKeepsThePlaylist()
@@ -544,11 +544,11 @@ private Q_SLOTS:
         f.files.addMany(strings({"/1.jpg", "/2.jpg"}));
         f.collection.CorrelateListviewsWrapper();
         f.files.select(1);
-        f.position = 2;
+        f.queue.setPosition(2);
         f.collection.removeFile();
         QCOMPARE(f.files.texts(), strings({"/2.jpg"}));
         QCOMPARE(f.playlist.texts(), strings({"/1.jpg", "/2.jpg"}));
-        QCOMPARE(f.position, 1);
+        QCOMPARE(f.queue.position(), 1);
     }
 
     void removingAFolderRebuilds()

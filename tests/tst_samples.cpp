@@ -62,10 +62,9 @@ private Q_SLOTS:
         QTemporaryDir config;
         IniSettings ini(config.filePath(QStringLiteral("Trelvane.ini")));
         SettingsStore store(ini, f.errors);
-        Collection collection({f.files, f.folders, f.playlist},
+        Collection collection({f.files, f.folders, f.queue},
                               {f.walk, f.fakes.dialogs, f.fakes.shell, store, f.errors, f.pointer,
-                               f.pump, f.fakes.programFolder.path(), QStringLiteral("Pictavo")},
-                              f.position);
+                               f.pump, f.fakes.programFolder.path(), QStringLiteral("Pictavo")});
         collection.SaveSampleList();
         QSettings raw(ini.filePath(), QSettings::IniFormat);
         const QString stored = raw.value(QStringLiteral("Pictavo/Snapshot")).toString();
@@ -82,13 +81,13 @@ private Q_SLOTS:
         makeSamples(f, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
         f.collection.SaveSampleList();
         f.files.add(sample(f, QStringLiteral("A.JPG"))); // differs in case only: no match
-        f.position = 3;
+        f.queue.setPosition(3);
         f.fakes.dialogs.yesNoAnswers.enqueue(false);
         f.collection.loadSamples();
         QCOMPARE(f.files.count(), 3);
         QVERIFY(ListContainsText(f.files, sample(f, QStringLiteral("a.jpg"))));
         QCOMPARE(f.playlist.texts(), f.files.texts());
-        QCOMPARE(f.position, 1);
+        QCOMPARE(f.queue.position(), 1);
         const auto question = f.fakes.dialogs.asked.last();
         QCOMPARE(question.kind, QStringLiteral("yesno"));
         QCOMPARE(question.title, QStringLiteral("Pictavo"));

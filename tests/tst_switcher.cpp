@@ -4,6 +4,7 @@
 #include "FakeWallpaper.h"
 #include "SessionEnvironment.h"
 #include "core/ErrorReport.h"
+#include "core/Playlist.h"
 #include "core/SettingsStore.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
@@ -45,7 +46,6 @@ struct Controls final : SwitchingControls
     QTime chosenTime() const override { return time; }
     QString intervalText(int box) const override { return boxes[box - 1]; }
     bool randomOrder() const override { return random; }
-    QString onOffCaption() const override { return onOff; }
     void setOnOffCaption(const QString& caption) override { onOff = caption; }
 };
 
@@ -55,10 +55,9 @@ struct Rig
     explicit Rig(const QDateTime& start = QDateTime(QDate(2026, 12, 9), QTime(9, 0, 0, 250)))
         : clock(start)
     {
-        switcher.setTimerInterval(1000);
+        switcher.turnOn();
     }
     Controls controls;
-    QTimer timer;
     StringListControl playlist;
     FakeClock clock;
     FakeDialogs dialogs;
@@ -76,10 +75,10 @@ struct Rig
     std::function<std::unique_ptr<Wallpaper>()> makeDesktop = [this] {
         return std::make_unique<RecordingWallpaper>(desktop);
     };
-    int position = 0;
-    Switcher switcher{{controls, timer, playlist, clock, errors, store, pump,
-                       [this] { return makeDesktop(); }, QStringLiteral("/opt/pictavo")},
-                      position};
+    Playlist queue{playlist}; // the playlist with the position of its next picture
+    Switcher switcher{{controls, queue, clock, errors, store, pump,
+                       [this] { return makeDesktop(); }, QStringLiteral("/opt/pictavo")}};
+    const ClockTimer& timer = switcher.Timer1();
 
     // One tick, one second after the last.
     void tick()
@@ -100,13 +99,13 @@ struct Rig
     }
     int boxes() const { return static_cast<int>(dialogs.messages().size()); }
 
-    // Timer1 ticking in real time, with a window the test hides and shows.
+    // Timer1 ticking as the clock's time passes (clock.elapse), with a window the test hides
+    // and shows.
     bool hidden = true;
-    void tickInRealTime()
+    void tickOnTheClock()
     {
-        QObject::connect(&timer, &QTimer::timeout, &timer, [this] { switcher.Timer1_Timer(); });
         switcher.watchSight([this] { return hidden; });
-        switcher.setTimerInterval(1000);
+        switcher.setTimerInterval(Switcher::kTickMs);
     }
 };
 } // namespace
@@ -440,7 +439,7 @@ private Q_SLOTS:
         Rig rig;
         for (int i = 1; i <= count; ++i)
             rig.playlist.add(QStringLiteral("/p/%1.jpg").arg(i));
-        rig.position = start;
+        rig.queue.setPosition(start);
         for (int expected : picks) {
             const QString path = rig.switcher.SetWallPaperFile();
             QCOMPARE(path, expected ? QStringLiteral("/p/%1.jpg").arg(expected) : QString());
@@ -508,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(rig.controls.onOff, effect == QStringLiteral("toggle")
                                          ? QStringLiteral("Turn On")
                                          : QStringLiteral("Turn Off"));
-        QCOMPARE(rig.position, effect == QStringLiteral("change") ? 2 : 0);
+        QCOMPARE(rig.queue.position(), effect == QStringLiteral("change") ? 2 : 0);
     }
 
     void testButtonsLeaveTheScheduleAlone()
@@ -537,12 +536,16 @@ private Q_SLOTS:
         rig.playlist.add(QStringLiteral("/p/1.jpg"));
         rig.controls.boxes[1] = QStringLiteral("0");
         rig.controls.boxes[2] = QStringLiteral("3");
-        rig.tickInRealTime();
-        QTRY_COMPARE(rig.controls.statuses.size(), 1);
+        rig.tickOnTheClock();
+        rig.clock.elapse(1000);
+        QCOMPARE(rig.controls.statuses.size(), 1);
         QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:00:02"));
         QVERIFY(rig.switcher.resting());
         QVERIFY(!rig.timer.isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 1, 5000);
+        rig.clock.elapse(1999);
+        QVERIFY(rig.desktop.applied.isEmpty());
+        rig.clock.elapse(1);
+        QCOMPARE(rig.desktop.applied.size(), 1);
         QCOMPARE(rig.controls.statuses,
                  (QStringList{kCountdown + QStringLiteral("00:00:02"),
                               kCountdown + QStringLiteral("00:00:00"),
@@ -550,7 +553,10 @@ private Q_SLOTS:
         QCOMPARE(rig.switcher.ElapsedSeconds, 0);
         // And rests again at once, through the whole next interval.
         QVERIFY(rig.switcher.resting());
-        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 2, 5000);
+        rig.clock.elapse(2999);
+        QCOMPARE(rig.desktop.applied.size(), 1);
+        rig.clock.elapse(1);
+        QCOMPARE(rig.desktop.applied.size(), 2);
         QCOMPARE(rig.controls.statuses.size(), 5);
     }
 
@@ -558,18 +564,22 @@ private Q_SLOTS:
     void backInSightCatchesUp()
     {
         Rig rig;
-        rig.tickInRealTime();
-        QTRY_COMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:59"));
+        rig.tickOnTheClock();
+        rig.clock.elapse(1000);
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:59"));
         QVERIFY(rig.switcher.resting());
-        QTest::qWait(2300);
+        rig.clock.elapse(2300);
         QCOMPARE(rig.controls.statuses.size(), 1);
         rig.hidden = false;
         rig.switcher.backInSight();
         QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:57"));
         QCOMPARE(rig.switcher.ProgressTicks, 3);
         QCOMPARE(rig.controls.value, 3);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.controls.status, kCountdown + QStringLiteral("00:29:56"),
-                                  1500);
+        // The next tick comes a second after the last one counted, at 4 s.
+        rig.clock.elapse(699);
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:57"));
+        rig.clock.elapse(1);
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:29:56"));
         QVERIFY(rig.timer.isActive());
         QVERIFY(!rig.switcher.resting());
     }
@@ -577,15 +587,18 @@ private Q_SLOTS:
     // By the clock, a rest is short, and the moment met during it switches at its end.
     void aDailyMomentMetWhileResting()
     {
-        Rig rig;
+        Rig rig(QDateTime(QDate(2026, 12, 9), QTime(8, 59, 59, 250))); // the first tick at 9:00
         rig.playlist.add(QStringLiteral("/p/1.jpg"));
         rig.controls.chosenMode = SwitchingControls::Mode::Daily;
         rig.controls.time = QTime(9, 0, 3);
-        rig.tickInRealTime();
-        QTRY_COMPARE(rig.controls.status, kCountdown + QStringLiteral("00:00:03"));
+        rig.tickOnTheClock();
+        rig.clock.elapse(1000);
+        QCOMPARE(rig.controls.status, kCountdown + QStringLiteral("00:00:03"));
         QVERIFY(rig.switcher.resting());
-        rig.clock.advance(3000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 1, 5000);
+        rig.clock.elapse(2999);
+        QVERIFY(rig.desktop.applied.isEmpty());
+        rig.clock.elapse(1);
+        QCOMPARE(rig.desktop.applied.size(), 1);
         QCOMPARE(rig.boxes(), 0);
     }
 
@@ -596,17 +609,21 @@ private Q_SLOTS:
         rig.playlist.add(QStringLiteral("/p/1.jpg"));
         rig.controls.boxes[1] = QStringLiteral("0");
         rig.controls.boxes[2] = QStringLiteral("3");
-        rig.tickInRealTime();
-        QTRY_VERIFY(rig.switcher.resting());
+        rig.tickOnTheClock();
+        rig.clock.elapse(1000);
+        QVERIFY(rig.switcher.resting());
         rig.switcher.PushButton4_Click();
         QVERIFY(!rig.switcher.resting());
-        QTest::qWait(3500);
+        rig.clock.elapse(3500);
         QVERIFY(rig.desktop.applied.isEmpty());
         QVERIFY(!rig.timer.isActive());
         QCOMPARE(rig.controls.status, QStringLiteral("Off."));
         // On again, the countdown goes on from where it stopped.
         rig.switcher.PushButton4_Click();
-        QTRY_COMPARE_WITH_TIMEOUT(rig.desktop.applied.size(), 1, 5000);
+        rig.clock.elapse(1999);
+        QVERIFY(rig.desktop.applied.isEmpty());
+        rig.clock.elapse(1);
+        QCOMPARE(rig.desktop.applied.size(), 1);
         QVERIFY(rig.controls.statuses.contains(kCountdown + QStringLiteral("00:00:01")));
     }
 

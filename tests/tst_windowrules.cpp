@@ -51,7 +51,6 @@ struct FakeWindow final : StartupWindow, SwitchingControls, TrayWindow
     QTime chosenTime() const override { return time; }
     QString intervalText(int box) const override { return boxes[box - 1]; }
     bool randomOrder() const override { return random; }
-    QString onOffCaption() const override { return onOff; }
     void setOnOffCaption(const QString& caption) override { onOff = caption; }
 
     bool isMinimised() const override { return minimised && !hidden; }
@@ -67,10 +66,9 @@ struct FakeWindow final : StartupWindow, SwitchingControls, TrayWindow
 struct LifetimeRig : CollectionFixture
 {
     FakeWindow window;
-    QTimer timer;
-    Switcher switcher{{window, timer, playlist, fakes.clock, errors, store, pump,
-                       fakes.services.makeWallpaper, fakes.programFolder.path()},
-                      position};
+    Switcher switcher{{window, queue, fakes.clock, errors, store, pump,
+                       fakes.services.makeWallpaper, fakes.programFolder.path()}};
+    const ClockTimer& timer = switcher.Timer1();
     cSysTray tray;
     TrayMinimise trayMinimise{window, tray, [] { return true; }};
     ListSaver listSaver{
@@ -79,7 +77,7 @@ struct LifetimeRig : CollectionFixture
         {},
         std::chrono::milliseconds(50)};
     Lifetime lifetime{{fakes.services, errors, store, pump, walk, collection, switcher, tray,
-                       trayMinimise, window, window, files, folders, position, listSaver}};
+                       trayMinimise, window, window, files, folders, queue, listSaver}};
 };
 } // namespace
 
@@ -236,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(r.folders.texts(),
                  (QStringList{QStringLiteral("/p/A/"), QStringLiteral("/p/B/")}));
         QCOMPARE(r.playlist.texts(), r.files.texts());
-        QCOMPARE(r.position, 1);
+        QCOMPARE(r.queue.position(), 1);
         QCOMPARE(r.fakes.dialogs.messages().size(), 0);
     }
 

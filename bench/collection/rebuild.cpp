@@ -3,6 +3,7 @@
 #include "collection/Collection.h"
 #include "collection/FolderWalk.h"
 #include "core/ErrorReport.h"
+#include "core/Playlist.h"
 #include "core/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
@@ -70,11 +71,10 @@ int main(int argc, char* argv[])
     EventPump pump([] { QCoreApplication::processEvents(); });
     FolderWalk walk(fileSystem, errors, pump);
     StringListControl files, folders, playlist;
-    int position = 0;
-    Collection collection({files, folders, playlist},
+    Playlist queue(playlist);
+    Collection collection({files, folders, queue},
                           {walk, unattended, unattended, store, errors, pointer, pump,
-                           QCoreApplication::applicationDirPath(), QStringLiteral("Pictavo")},
-                          position);
+                           QCoreApplication::applicationDirPath(), QStringLiteral("Pictavo")});
     folders.add(QString::fromLocal8Bit(argv[1]));
     const long peakBefore = peakKilobytes();
     const double heapBefore = heapInUseMegabytes();

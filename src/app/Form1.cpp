@@ -8,6 +8,7 @@
 #include "collection/FolderWalk.h"
 #include "core/ErrorReport.h"
 #include "core/ListSaver.h"
+#include "core/Playlist.h"
 #include "core/Services.h"
 #include "core/SettingsStore.h"
 #include "desktop/cSysTray.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 namespace {
 const QString kAppTitle = QStringLiteral("Pictavo");
@@ -62,14 +62,12 @@ struct Form1::Parts
           ListView1(ui.ListView1), ListView5(ui.ListView5), pointer(form, services.programFolder),
           controls(form, ui, pointer), pump([] { QCoreApplication::processEvents(); }),
           walk(services.fileSystem, errors, pump),
-          collection({ListView1, ListView5, ListView3},
+          collection({ListView1, ListView5, playlist},
                      {walk, services.dialogs, services.shell, store, errors, pointer, pump,
-                      services.programFolder, kAppTitle},
-                     PlaylistPosition),
+                      services.programFolder, kAppTitle}),
           fileListDrag(ListView1, pointer),
-          switcher({controls, Timer1, ListView3, services.clock, errors, store, pump,
-                    services.makeWallpaper, services.programFolder},
-                   PlaylistPosition),
+          switcher({controls, playlist, services.clock, errors, store, pump, services.makeWallpaper,
+                    services.programFolder}),
           trayMinimise(controls, cSysTray1, &cSysTray::available),
           startWithSession({store, errors, services.autostart, services.programFile},
                            [&ui](bool offered) {
@@ -85,8 +83,7 @@ struct Form1::Parts
               [this](Settings::Status status) { store.reportStatus(status, "Form1.saveLists"); },
               kListSaveDelay),
           lifetime({services, errors, store, pump, walk, collection, switcher, cSysTray1,
-                    trayMinimise, controls, controls, ListView1, ListView5, PlaylistPosition,
-                    listSaver})
+                    trayMinimise, controls, controls, ListView1, ListView5, playlist, listSaver})
     {
     }
 
@@ -96,8 +93,7 @@ struct Form1::Parts
     ReportListControl ListView1;
     ReportListControl ListView5;
     StringListControl ListView3;
-    QTimer Timer1;
-    int PlaylistPosition = 0; // 0 until something sets it
+    Playlist playlist{ListView3};
     WindowPointer pointer;
     Form1Controls controls;
     EventPump pump;
@@ -119,8 +115,6 @@ Form1::Form1(Services& services, QWidget* parent)
     m_parts = std::make_unique<Parts>(*this, *m_ui, services);
     setFixedSize(size());
     new ScreenFit(*this);
-    m_parts->Timer1.setTimerType(Qt::PreciseTimer);
-    m_parts->Timer1.setInterval(0);
     m_parts->ListView1.addColumn(QStringLiteral("Image File(s)"), 6500);
     m_parts->ListView5.addColumn(QStringLiteral("Image Folder(s)"), 6800);
     m_parts->ListView5.addColumn(QString(), 1);
@@ -182,7 +176,6 @@ void Form1::startupShown()
 
 QByteArray Form1::carryOut(const QByteArray& request)
 {
-    constexpr int kCtrlShift = 3;
     if (request == "show") {
         m_parts->trayMinimise.bringBack();
         return QByteArrayLiteral("shown");
@@ -191,11 +184,10 @@ QByteArray Form1::carryOut(const QByteArray& request)
                     : request == "toggle" ? Qt::Key_T
                     : request == "blank"  ? Qt::Key_B
                                           : 0;
-    if (key == 0 || !m_parts->switcher.Form_KeyDown(key, kCtrlShift))
+    if (key == 0 || !m_parts->switcher.Form_KeyDown(key, Switcher::kCtrlShift))
         return QByteArrayLiteral("refused");
     if (request == "toggle")
-        return m_ui->PushButton4->text() == QLatin1String("Turn Off") ? QByteArrayLiteral("on")
-                                                                      : QByteArrayLiteral("off");
+        return m_parts->switcher.isOn() ? QByteArrayLiteral("on") : QByteArrayLiteral("off");
     return QByteArrayLiteral("done");
 }
 
@@ -216,12 +208,12 @@ const ListControl& Form1::ListView3() const
 
 int Form1::PlaylistPosition() const
 {
-    return m_parts->PlaylistPosition;
+    return m_parts->playlist.position();
 }
 
-const QTimer& Form1::Timer1() const
+const ClockTimer& Form1::Timer1() const
 {
-    return m_parts->Timer1;
+    return m_parts->switcher.Timer1();
 }
 
 cSysTray& Form1::cSysTray1()
@@ -272,7 +264,6 @@ void Form1::connectSwitching()
 {
     Switcher& switcher = m_parts->switcher;
     SettingsStore& store = m_parts->store;
-    connect(&m_parts->Timer1, &QTimer::timeout, this, [&switcher] { switcher.Timer1_Timer(); });
     // Nobody sees the countdown: the tick rests until something can happen.
     CountdownDisplay& countdown = m_parts->controls.countdown();
     switcher.watchSight([&countdown] { return countdown.outOfSight(); });
@@ -338,11 +329,11 @@ bool Form1::keyPreview(QObject* watched, QKeyEvent* key)
         return false;
     int shift = 0;
     if (key->modifiers() & Qt::ShiftModifier)
-        shift |= 1;
+        shift |= Switcher::kShift;
     if (key->modifiers() & Qt::ControlModifier)
-        shift |= 2;
+        shift |= Switcher::kCtrl;
     if (key->modifiers() & Qt::AltModifier)
-        shift |= 4;
+        shift |= Switcher::kAlt;
     return m_parts->switcher.Form_KeyDown(key->key(), shift);
 }
 

@@ -8,7 +8,7 @@ class cSysTray;
 class ListControl;
 class Pointer;
 class QKeyEvent;
-class QTimer;
+class ClockTimer;
 class Switcher;
 struct Services;
 
@@ -47,7 +47,7 @@ public:
     ListControl& ListView5();
     const ListControl& ListView3() const; // the playlist: never shown
     int PlaylistPosition() const;         // 1-based position of the next playlist picture
-    const QTimer& Timer1() const;
+    const ClockTimer& Timer1() const;
     cSysTray& cSysTray1();
     const Switcher& switcher() const;
     Pointer& pointer();

@@ -64,11 +64,6 @@ bool Form1Controls::randomOrder() const
     return m_ui.Check1->isChecked();
 }
 
-QString Form1Controls::onOffCaption() const
-{
-    return m_ui.PushButton4->text();
-}
-
 void Form1Controls::setOnOffCaption(const QString& caption)
 {
     m_ui.PushButton4->setText(caption);

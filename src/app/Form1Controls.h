@@ -28,7 +28,6 @@ public:
     QTime chosenTime() const override;
     QString intervalText(int box) const override;
     bool randomOrder() const override;
-    QString onOffCaption() const override;
     void setOnOffCaption(const QString& caption) override;
 
     // What start-up restores.

@@ -4,6 +4,7 @@
 #include "collection/FolderWalk.h"
 #include "collection/Paths.h"
 #include "core/ErrorReport.h"
+#include "core/Playlist.h"
 #include "core/Services.h"
 #include "core/SettingsStore.h"
 #include "desktop/cSysTray.h"
@@ -54,12 +55,10 @@ bool Lifetime::Form_Load()
     errors.step(where, 10, [&] {
         const QString state = store.GetSetting(Key::StartStopState);
         if (state == QStringLiteral("Off")) {
-            m_tools.controls.setOnOffCaption(QStringLiteral("Turn On"));
+            m_tools.switcher.turnOff();
             m_tools.controls.setStatus(QStringLiteral("Off."));
-            m_tools.switcher.setTimerInterval(0);
         } else if (state == QStringLiteral("On")) {
-            m_tools.controls.setOnOffCaption(QStringLiteral("Turn Off"));
-            m_tools.switcher.setTimerInterval(1000);
+            m_tools.switcher.turnOn();
         }
     });
     errors.step(where, 11, [&] {
@@ -78,7 +77,7 @@ bool Lifetime::Form_Load()
     });
     m_filesRestored = true;
     if (m_tools.files.count() > 0)
-        m_tools.playlistPosition = 1;
+        m_tools.playlist.rewind();
     errors.step(where, 17, [&] {
         m_tools.folders.addAll(usableEntries(
             Key::Listview5, ListText::folderEntries(store.GetSetting(Key::Listview5)), 18));

@@ -14,6 +14,7 @@ class ErrorReport;
 class EventPump;
 class FolderWalk;
 class ListControl;
+class Playlist;
 class SettingsStore;
 class Switcher;
 class TrayMinimise;
@@ -62,7 +63,7 @@ public:
         SwitchingControls& controls;
         ListControl& files;
         ListControl& folders;
-        int& playlistPosition;
+        Playlist& playlist;
         ListSaver& listSaver; // keeps the lists on disk as they change
     };
 

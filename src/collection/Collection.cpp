@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "Scramble.h"
 #include "core/ErrorReport.h"
+#include "core/Playlist.h"
 #include "core/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
@@ -45,8 +46,8 @@ private:
 };
 } // namespace
 
-Collection::Collection(CollectionLists lists, Tools tools, int& playlistPosition)
-    : m_lists(lists), m_tools(std::move(tools)), m_position(playlistPosition)
+Collection::Collection(CollectionLists lists, Tools tools)
+    : m_lists(lists), m_tools(std::move(tools))
 {
 }
 
@@ -54,8 +55,8 @@ void Collection::CorrelateListviewsWrapper()
 {
     const QString where = locationIn("Main.CorrelateListviewsWrapper");
     Hourglass busy(m_tools.pointer);
-    m_tools.errors.step(where, 2, [&] { m_lists.playlist.clear(); });
-    m_tools.errors.step(where, 3, [&] { m_lists.playlist.addAll(m_lists.files.all()); });
+    m_tools.errors.step(where, 2, [&] { m_lists.playlist.items().clear(); });
+    m_tools.errors.step(where, 3, [&] { m_lists.playlist.items().addAll(m_lists.files.all()); });
     if (m_lists.folders.count() == 0)
         return;
 
@@ -89,7 +90,7 @@ void Collection::CorrelateListviewsWrapper()
             }
             m_tools.pump.soon();
         }
-        m_tools.errors.step(where, 4, [&] { m_lists.playlist.addMany(pictures); });
+        m_tools.errors.step(where, 4, [&] { m_lists.playlist.items().addMany(pictures); });
     }
     tellLeftOutNames();
 }
@@ -128,7 +129,7 @@ void Collection::addImageFiles()
     // The dialog hands back full paths, in its own order, however many were chosen.
     m_tools.errors.step(where, 3, [&] { m_lists.files.addMany(chosen); });
     CorrelateListviewsWrapper();
-    m_position = 1;
+    m_lists.playlist.rewind();
 }
 
 void Collection::addAllImageFilesInFolder()
@@ -136,7 +137,7 @@ void Collection::addAllImageFilesInFolder()
     addFilesByExtension(locationIn("Form1.PushButton7_Click"));
     // Cancelling either question still rebuilds and starts playback from the top.
     CorrelateListviewsWrapper();
-    m_position = 1;
+    m_lists.playlist.rewind();
 }
 
 void Collection::addFilesByExtension(const QString& where)
@@ -345,7 +346,7 @@ void Collection::clearList()
             m_lists.files.clear();
     });
     CorrelateListviewsWrapper();
-    m_position = 1;
+    m_lists.playlist.rewind();
 }
 
 void Collection::removeFile()
@@ -353,7 +354,7 @@ void Collection::removeFile()
     const int selected = m_lists.files.selectedIndex();
     if (!m_tools.pointer.busy() && m_lists.files.count() > 0 && selected > 0)
         m_lists.files.remove(selected);
-    m_position = 1;
+    m_lists.playlist.rewind();
 }
 
 void Collection::removeFolder()
@@ -403,7 +404,7 @@ void Collection::loadSamples()
     m_tools.errors.step(locationIn("Form1.PushButton8_Click"), 1,
                         [&] { LoadSampleFiles(m_lists.files); });
     CorrelateListviewsWrapper();
-    m_position = 1;
+    m_lists.playlist.rewind();
 }
 
 bool ListContainsText(const ListControl& list, const QString& text)

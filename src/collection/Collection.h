@@ -10,6 +10,7 @@ class Dialogs;
 class ErrorReport;
 class EventPump;
 class ListControl;
+class Playlist;
 class Pointer;
 class SettingsStore;
 class Shell;
@@ -17,9 +18,9 @@ class Shell;
 // The three lists the collection lives in.
 struct CollectionLists
 {
-    ListControl& files;    // ListView1: single pictures
-    ListControl& folders;  // ListView5: folders whose whole trees count
-    ListControl& playlist; // ListView3: what switching plays, rebuilt from both
+    ListControl& files;   // ListView1: single pictures
+    ListControl& folders; // ListView5: folders whose whole trees count
+    Playlist& playlist;   // ListView3: what switching plays, rebuilt from both
 };
 
 // Everything that fills, edits and flattens the collection.
@@ -40,7 +41,7 @@ public:
         QString appTitle;
     };
 
-    Collection(CollectionLists lists, Tools tools, int& playlistPosition);
+    Collection(CollectionLists lists, Tools tools);
 
     // Throws the playlist away and builds it again: the file list as it stands, then every
     // existing listed folder's pictures, folder by folder in walk order.
@@ -79,7 +80,6 @@ private:
 
     CollectionLists m_lists;
     Tools m_tools;
-    int& m_position;
     FolderWalk::LeftOutNames m_leftOutTold;
 };
 

@@ -3,14 +3,12 @@
 #include "Schedule.h"
 #include "SwitchingControls.h"
 #include "core/ErrorReport.h"
+#include "core/Playlist.h"
 #include "core/SettingsStore.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Failure.h"
-#include "platform/ListControl.h"
 #include "platform/Wallpaper.h"
-
-#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -22,29 +20,28 @@ const QString kTurnOff = QStringLiteral("Turn Off");
 const QString kCountdown = QStringLiteral("On. Next desktop change will occur in: ");
 } // namespace
 
-Switcher::Switcher(Tools tools, int& playlistPosition)
-    : m_tools(std::move(tools)), m_position(playlistPosition)
+Switcher::Switcher(Tools tools)
+    : m_tools(std::move(tools)), m_timer1(m_tools.clock.timer([this] { Timer1_Timer(); }, false)),
+      m_wake(m_tools.clock.timer([this] { onWake(); }, true))
 {
-    m_monotonic.start();
-    m_wake.setSingleShot(true);
-    m_wake.setTimerType(Qt::PreciseTimer); // a coarse one may be 5% late: minutes on an hour
-    QObject::connect(&m_wake, &QTimer::timeout, &m_wake, [this] { onWake(); });
 }
+
+Switcher::~Switcher() = default;
 
 void Switcher::setTimerInterval(int milliseconds)
 {
-    const bool running = m_tools.timer.isActive() || m_rest != Rest::Awake;
+    const bool running = m_timer1->isActive() || m_rest != Rest::Awake;
     wake();
-    m_wake.stop();
+    m_wake->stop();
     m_rest = Rest::Awake;
-    m_tools.timer.setInterval(milliseconds);
+    m_timer1->setInterval(milliseconds);
     if (milliseconds > 0) {
         if (!running)
             m_previousTick = QDateTime(); // a moment that passed while off is not caught up on
-        m_tools.timer.start();
-        m_tickAt = m_monotonic.elapsed();
+        m_timer1->start();
+        m_tickAt = m_tools.clock.monotonic();
     } else {
-        m_tools.timer.stop();
+        m_timer1->stop();
     }
 }
 
@@ -60,7 +57,7 @@ void Switcher::backInSight()
 
 void Switcher::restIfUnseen()
 {
-    if (!m_outOfSight || !m_tools.timer.isActive() || timerInterval() <= 0 || !m_outOfSight())
+    if (!m_outOfSight || !m_timer1->isActive() || timerInterval() <= 0 || !m_outOfSight())
         return;
     // Ticks to the next one that can switch. An interval counts ticks, not the clock; by the
     // clock, the wall clock is looked at again after a minute at most: it may be set, or the
@@ -88,21 +85,22 @@ void Switcher::restIfUnseen()
     }
     if (ticks < 2)
         return;
-    m_tools.timer.stop();
+    m_timer1->stop();
     m_rest = Rest::Asleep;
     m_restTicks = ticks;
-    const qint64 late = m_monotonic.elapsed() - m_tickAt;
-    m_wake.start(static_cast<int>(std::max<qint64>(0, ticks * 1000 - late)));
+    const qint64 late = m_tools.clock.monotonic() - m_tickAt;
+    m_wake->setInterval(static_cast<int>(std::max<qint64>(0, ticks * kTickMs - late)));
+    m_wake->start();
 }
 
 void Switcher::wake(bool atDue)
 {
     if (m_rest != Rest::Asleep)
         return;
-    m_wake.stop();
+    m_wake->stop();
     m_rest = Rest::Awake;
     // Whole seconds since the last tick; a tick a little early still counts.
-    qint64 ticks = (m_monotonic.elapsed() - m_tickAt + 50) / 1000;
+    qint64 ticks = (m_tools.clock.monotonic() - m_tickAt + kTickMs / 20) / kTickMs;
     if (atDue)
         ticks = m_restTicks;
     ticks = std::min(ticks, m_restTicks);
@@ -113,14 +111,15 @@ void Switcher::wake(bool atDue)
         };
         add(ProgressTicks);
         add(ElapsedSeconds);
-        m_tickAt += ticks * 1000;
+        m_tickAt += ticks * kTickMs;
         runTick();
     }
     // On and not resting again: the next tick in step with the last, and Timer1 from there.
-    if (m_rest == Rest::Awake && timerInterval() > 0 && !m_tools.timer.isActive()) {
+    if (m_rest == Rest::Awake && timerInterval() > 0 && !m_timer1->isActive()) {
         m_rest = Rest::Resuming;
-        const qint64 next = m_tickAt + 1000 - m_monotonic.elapsed();
-        m_wake.start(static_cast<int>(std::clamp<qint64>(next, 0, 1000)));
+        const qint64 next = m_tickAt + kTickMs - m_tools.clock.monotonic();
+        m_wake->setInterval(static_cast<int>(std::clamp<qint64>(next, 0, kTickMs)));
+        m_wake->start();
     }
 }
 
@@ -130,14 +129,14 @@ void Switcher::onWake()
         wake(true);
     } else if (m_rest == Rest::Resuming) {
         m_rest = Rest::Awake;
-        m_tools.timer.start();
+        m_timer1->start();
         Timer1_Timer();
     }
 }
 
 int Switcher::timerInterval() const
 {
-    return m_tools.timer.interval();
+    return m_timer1->interval();
 }
 
 void Switcher::UpdateProgress(qint32 maximum, qint32 value)
@@ -176,7 +175,7 @@ void Switcher::Timer1_Timer()
     // A tick arriving while another still runs (inside a report or a yield) is let go.
     if (m_ticking)
         return;
-    m_tickAt = m_monotonic.elapsed();
+    m_tickAt = m_tools.clock.monotonic();
     runTick();
 }
 
@@ -276,8 +275,8 @@ void Switcher::switchSequence()
     ElapsedSeconds = 0;
     m_tools.pump.now();
     // Turned off while the switch ran: stay off.
-    if (m_tools.controls.onOffCaption() != kTurnOn)
-        setTimerInterval(1000);
+    if (m_on)
+        setTimerInterval(kTickMs);
 }
 
 int Switcher::RandomIndex(int n)
@@ -290,15 +289,16 @@ int Switcher::RandomIndex(int n)
 QString Switcher::SetWallPaperFile()
 {
     const QString where = locationIn("Main.SetWallPaperFile");
+    Playlist& playlist = m_tools.playlist;
     QString result;
-    if (m_position < 1)
-        m_position = 1;
+    if (playlist.position() < 1)
+        playlist.rewind();
     if (m_tools.controls.randomOrder())
-        m_position = RandomIndex(m_tools.playlist.count());
-    m_tools.errors.step(where, 3, [&] { result = m_tools.playlist.text(m_position); });
-    ++m_position;
-    if (m_position > m_tools.playlist.count())
-        m_position = 1;
+        playlist.setPosition(RandomIndex(playlist.count()));
+    m_tools.errors.step(where, 3, [&] { result = playlist.items().text(playlist.position()); });
+    playlist.setPosition(playlist.position() + 1);
+    if (playlist.position() > playlist.count())
+        playlist.rewind();
     return result;
 }
 
@@ -336,20 +336,31 @@ void Switcher::setBlank()
     });
 }
 
+void Switcher::turnOn()
+{
+    m_on = true;
+    m_tools.controls.setOnOffCaption(kTurnOff);
+    setTimerInterval(kTickMs);
+}
+
+void Switcher::turnOff()
+{
+    m_on = false;
+    m_tools.controls.setOnOffCaption(kTurnOn);
+    setTimerInterval(0);
+}
+
 void Switcher::PushButton4_Click()
 {
     const QString where = locationIn("Form1.PushButton4_Click");
-    const QString caption = m_tools.controls.onOffCaption();
-    if (caption == kTurnOn) {
-        m_tools.controls.setOnOffCaption(kTurnOff);
-        setTimerInterval(1000);
+    if (!m_on) {
+        turnOn();
         m_tools.controls.setStatus(QStringLiteral("On. Next desktop change will occur in:"));
         m_tools.errors.step(where, 5, [&] {
             m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("On"));
         });
-    } else if (caption == kTurnOff) {
-        m_tools.controls.setOnOffCaption(kTurnOn);
-        setTimerInterval(0);
+    } else {
+        turnOff();
         m_tools.controls.setStatus(QStringLiteral("Off."));
         m_tools.errors.step(where, 10, [&] {
             m_tools.store.SaveSetting(Key::StartStopState, QStringLiteral("Off"));
@@ -359,7 +370,7 @@ void Switcher::PushButton4_Click()
 
 bool Switcher::Form_KeyDown(int keyCode, int shift)
 {
-    if (shift != 3)
+    if (shift != kCtrlShift)
         return false;
     switch (keyCode) {
     case Qt::Key_B:

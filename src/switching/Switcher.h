@@ -1,18 +1,17 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <random>
 
 class Clock;
+class ClockTimer;
 class ErrorReport;
 class EventPump;
-class ListControl;
+class Playlist;
 class SettingsStore;
 class SwitchingControls;
 class Wallpaper;
@@ -25,8 +24,7 @@ public:
     struct Tools
     {
         SwitchingControls& controls;
-        QTimer& timer; // Timer1: 1000 ms while on, stopped (interval 0) while off
-        ListControl& playlist;
+        Playlist& playlist;
         Clock& clock;
         ErrorReport& errors;
         SettingsStore& store;
@@ -35,7 +33,18 @@ public:
         QString programFolder;
     };
 
-    Switcher(Tools tools, int& playlistPosition);
+    // Ctrl+Shift, as Form_KeyDown's shift adds it up: Shift 1 + Ctrl 2 + Alt 4.
+    static constexpr int kShift = 1;
+    static constexpr int kCtrl = 2;
+    static constexpr int kAlt = 4;
+    static constexpr int kCtrlShift = kCtrl | kShift;
+    // Timer1's interval while switching is on: the countdown's one-second tick.
+    static constexpr int kTickMs = 1000;
+
+    explicit Switcher(Tools tools);
+    ~Switcher();
+    Switcher(const Switcher&) = delete;
+    Switcher& operator=(const Switcher&) = delete;
 
     // The one seeding of the generator random order draws from.
     void seed(unsigned int seconds) { m_random.seed(seconds); }
@@ -48,18 +57,26 @@ public:
     void changeNow();         // "Change Background Now (Test)"
     void setBlank();          // "Set Desktop To Blank Image"
     void PushButton4_Click(); // "Turn On" / "Turn Off"
-    // Ctrl+Shift+B, T and C (keyCode a Qt::Key); shift is Shift 1 + Ctrl 2 + Alt 4. True when
+    // Ctrl+Shift+B, T and C (keyCode a Qt::Key; shift adds up kShift, kCtrl and kAlt). True when
     // the key was taken.
     bool Form_KeyDown(int keyCode, int shift);
+
+    // Switching on or off, as the on/off button shows it ("Turn Off" while on), with Timer1
+    // ticking or stopped; turnOn/turnOff store nothing (start-up restores with them).
+    bool isOn() const { return m_on; }
+    void turnOn();
+    void turnOff();
 
     // The schedule controls' part in the counters.
     void weeklyOrDailyChosen();
     void intervalChosen();
     void chosenTimeChanged();
 
-    // Sets Timer1's interval: 1000 ticks once a second, 0 stops it.
+    // Sets Timer1's interval: kTickMs ticks once a second, 0 stops it.
     void setTimerInterval(int milliseconds);
     int timerInterval() const;
+    // Timer1, on the clock's time, calling Timer1_Timer() once a second while on.
+    const ClockTimer& Timer1() const { return *m_timer1; }
 
     // While outOfSight() holds, nobody sees the countdown: after a tick Timer1 rests until the
     // next tick that can switch (or, by the clock, for at most a minute), and the ticks in
@@ -88,7 +105,8 @@ private:
     void onWake();
 
     Tools m_tools;
-    int& m_position;
+    std::unique_ptr<ClockTimer> m_timer1;
+    bool m_on = false;
     std::mt19937 m_random{0};
     QDateTime m_previousTick; // for catching up on a daily or weekly moment
     bool m_ticking = false;
@@ -98,8 +116,7 @@ private:
     enum class Rest { Awake, Asleep, Resuming };
     std::function<bool()> m_outOfSight;
     Rest m_rest = Rest::Awake;
-    QTimer m_wake;             // the end of a rest, then the tick Timer1 resumes with
-    QElapsedTimer m_monotonic; // unmoved by changes to the wall clock
-    qint64 m_tickAt = 0;       // m_monotonic's reading the last tick was due at
-    qint64 m_restTicks = 0;    // the ticks a rest lasts
+    std::unique_ptr<ClockTimer> m_wake; // the end of a rest, then the tick Timer1 resumes with
+    qint64 m_tickAt = 0;                // the clock's monotonic reading the last tick was due at
+    qint64 m_restTicks = 0;             // the ticks a rest lasts
 };

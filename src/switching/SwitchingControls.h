@@ -17,9 +17,8 @@ public:
     virtual Mode mode() const = 0;
     virtual int weeklyIndex() const = 0; // cboWeekly, 0 = Sunday
     virtual QString weeklyText() const = 0;
-    virtual QTime chosenTime() const = 0;            // dtpWeekly
-    virtual QString intervalText(int box) const = 0; // Text1 ... Text3 for 1 ... 3
-    virtual bool randomOrder() const = 0;            // Check1 ticked
-    virtual QString onOffCaption() const = 0;        // PushButton4
-    virtual void setOnOffCaption(const QString& caption) = 0;
+    virtual QTime chosenTime() const = 0;                     // dtpWeekly
+    virtual QString intervalText(int box) const = 0;          // Text1 ... Text3 for 1 ... 3
+    virtual bool randomOrder() const = 0;                     // Check1 ticked
+    virtual void setOnOffCaption(const QString& caption) = 0; // PushButton4
 };
