@@ -1,10 +1,20 @@
-# Linux's classes behind the platform interfaces: the services (pictavo_system) and the
-# wallpaper backends, one folder each, added to pictavo_wallpaper.
+# Linux's classes behind the platform interfaces: the services (pictavo_system), the POSIX
+# helpers they share (pictavo_posix), and the wallpaper backends, one folder each, added to
+# pictavo_wallpaper.
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(PICTAVO_XCB REQUIRED IMPORTED_TARGET xcb xcb-randr)
 pkg_check_modules(PICTAVO_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(PICTAVO_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
+
+# Small POSIX helpers, and the system calls behind portable headers of platform/.
+add_library(pictavo_posix STATIC
+  platform/linux/Descriptor.h
+  platform/linux/LargePages.cpp)
+target_include_directories(pictavo_posix PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(pictavo_posix PUBLIC Qt6::Core PRIVATE pictavo_common)
+# The portable library's large-page hint is made here.
+target_link_libraries(pictavo_platform PRIVATE pictavo_posix)
 
 add_library(pictavo_system STATIC
   platform/linux/LinuxSystem.cpp
@@ -17,8 +27,8 @@ add_library(pictavo_system STATIC
   platform/linux/TerminationSignals.h platform/linux/TerminationSignals.cpp
   platform/linux/ProcessEnd.cpp
   platform/linux/InstanceChannel.h platform/linux/InstanceChannel.cpp
-  platform/linux/Descriptor.h)
-target_link_libraries(pictavo_system PUBLIC pictavo_platform PRIVATE pictavo_common)
+  platform/linux/SocketInstanceChannel.h platform/linux/SocketInstanceChannel.cpp)
+target_link_libraries(pictavo_system PUBLIC pictavo_platform PRIVATE pictavo_posix pictavo_common)
 
 set(wallpaper platform/linux/wallpaper)
 target_sources(pictavo_wallpaper PRIVATE
