@@ -3,7 +3,7 @@
 //   stretched_copy PICTURE WIDTHxHEIGHT FOLDER
 // Older copies in FOLDER are removed, as after a change.
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/command/StretchedCopy.h"
+#include "platform/linux/wallpaper/picture/StretchedCopy.h"
 #include "platform/WallpaperFactory.h"
 
 #include <QSize>

@@ -1,6 +1,5 @@
 #include "app/CommandLine.h"
 #include "app/Pictavo.h"
-#include "platform/linux/InstanceChannel.h"
 
 #include <QApplication>
 
@@ -29,9 +28,7 @@ int main(int argc, char* argv[])
     // without one goes on to the instance lock, which ends it quietly, the running copy
     // left as it is.
     const QString& request = line.request;
-    const InstanceReply reply = request.isEmpty()
-                                    ? InstanceReply{}
-                                    : askRunningCopy(instanceChannelPath(), request.toLatin1());
+    const InstanceReply reply = request.isEmpty() ? InstanceReply{} : askRunningPictavo(request);
     if (reply.outcome == InstanceReply::Answered) {
         if (reply.text == QLatin1String("refused")) {
             std::fprintf(stderr, "pictavo: the running copy refused --%s\n", qPrintable(request));

@@ -5,13 +5,14 @@
 # reads back. The hostile picture names of HostilePaths.h run through every one.
 pkg_check_modules(PICTAVO_GIO_TEST REQUIRED IMPORTED_TARGET gio-2.0)
 pictavo_test(tst_gsettingswallpaper LABEL desktop SOURCES tst_gsettingswallpaper.cpp
-  HostilePaths.h LIBS pictavo_wallpaper PkgConfig::PICTAVO_GIO_TEST)
+  HostilePaths.h LIBS pictavo_wallpaper_gsettings PkgConfig::PICTAVO_GIO_TEST)
 pictavo_test(tst_xfconfwallpaper LABEL dbus SOURCES tst_xfconfwallpaper.cpp HostilePaths.h
-  PrivateBus.h LIBS pictavo_wallpaper)
+  PrivateBus.h LIBS pictavo_wallpaper_xfconf Qt6::Gui)
 pictavo_test(tst_plasmawallpaper LABEL dbus SOURCES tst_plasmawallpaper.cpp HostilePaths.h
-  PrivateBus.h LIBS pictavo_wallpaper)
+  PrivateBus.h LIBS pictavo_wallpaper_plasma)
 # Its stand-in "pcmanfm --desktop" processes are seen by any other run of it as the user's.
 pictavo_test(tst_commandwallpaper LABEL desktop LOCK desktop-processes
-  SOURCES tst_commandwallpaper.cpp HostilePaths.h LIBS pictavo_wallpaper)
+  SOURCES tst_commandwallpaper.cpp HostilePaths.h
+  LIBS pictavo_wallpaper_command pictavo_wallpaper_picture)
 pictavo_test(tst_swaybgwallpaper LABEL desktop SOURCES tst_swaybgwallpaper.cpp HostilePaths.h
-  SessionEnvironment.h LIBS pictavo_wallpaper)
+  SessionEnvironment.h LIBS pictavo_wallpaper_swaybg Qt6::Gui)

@@ -3,7 +3,7 @@
 #include "HostilePaths.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
-#include "platform/linux/wallpaper/command/StretchedCopy.h"
+#include "platform/linux/wallpaper/picture/StretchedCopy.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "FailureOf.h"
 #include "JpegFixtures.h"
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/picture/PictureDecoder.h"
 #include "platform/WallpaperFactory.h"
 
 #include <QImageWriter>

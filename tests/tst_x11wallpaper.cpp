@@ -2,7 +2,7 @@
 #include "JpegFixtures.h"
 #include "UnderXvfb.h"
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/picture/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 #include "platform/WallpaperFactory.h"
 

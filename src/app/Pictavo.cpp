@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "core/Services.h"
 #include "platform/linux/InstanceChannel.h"
+#include "platform/linux/SocketInstanceChannel.h"
 #include "platform/ProgramFiles.h"
 #include "platform/System.h"
 #include "platform/WallpaperFactory.h"
@@ -17,6 +18,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+
+namespace {
+// How later starts reach the copy that runs, for both ends.
+std::unique_ptr<InstanceChannel> makeInstanceChannel()
+{
+    return std::make_unique<SocketInstanceChannel>(instanceChannelPath());
+}
+} // namespace
+
+InstanceReply askRunningPictavo(const QString& request)
+{
+    return makeInstanceChannel()->ask(request.toLatin1());
+}
 
 int runPictavo(QApplication& application, const QString& request)
 {
@@ -57,9 +72,10 @@ int runPictavo(QApplication& application, const QString& request)
     if (!form.Form_Load())
         return 0;
     // Later starts reach this copy here, now that it holds the instance lock.
-    InstanceServer laterStarts([&form](const QByteArray& asked) { return form.carryOut(asked); });
+    const std::unique_ptr<InstanceChannel> laterStarts = makeInstanceChannel();
     QString problem;
-    if (!laterStarts.listen(instanceChannelPath(), &problem))
+    if (!laterStarts->listen([&form](const QByteArray& asked) { return form.carryOut(asked); },
+                             &problem))
         std::fprintf(stderr, "pictavo: later starts cannot reach this one: %s\n",
                      qPrintable(problem));
     // Ending the session saves too.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstanceChannel.h"
+
 #include <QString>
 
 class QApplication;
@@ -8,3 +10,7 @@ class QApplication;
 // request ("next", "toggle", "blank", "show" or empty) is carried out once the window is up,
 // as if a later start had asked for it.
 int runPictavo(QApplication& application, const QString& request = {});
+
+// Hands request ("next", "toggle", "blank" or "show") to the copy of the program that runs
+// already, if one does, before this start has made anything of its own.
+InstanceReply askRunningPictavo(const QString& request);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstanceChannel.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -42,14 +44,4 @@ private:
 };
 
 // A later start's end: sends request and waits up to timeoutMs for the answer.
-struct InstanceReply
-{
-    enum Outcome {
-        NoCopy,   // nobody listens there: no copy runs
-        Answered, // text is the answer
-        Failed,   // text says why: a socket not the user's own, no answer in time, ...
-    };
-    Outcome outcome = NoCopy;
-    QString text;
-};
 InstanceReply askRunningCopy(const QString& path, const QByteArray& request, int timeoutMs = 5000);

@@ -4,12 +4,16 @@
 #include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 #include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
 #include "platform/linux/wallpaper/swaybg/SwaybgWallpaper.h"
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 #include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
 #include "platform/NoWallpaper.h"
 
-#include <QImageReader>
+namespace {
+std::unique_ptr<Wallpaper> rootWallpaper(const QString& display)
+{
+    return std::make_unique<X11Wallpaper>(display);
+}
+} // namespace
 
 std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
                                          const QHash<QString, QString>& environment)
@@ -28,10 +32,11 @@ std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
     case WallpaperBackend::Plasma:
         return std::make_unique<PlasmaWallpaper>();
     case WallpaperBackend::Lxqt:
-        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::PcmanfmQt,
-                                                  environment);
+        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::PcmanfmQt, environment,
+                                                  rootWallpaper);
     case WallpaperBackend::Lxde:
-        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Pcmanfm, environment);
+        return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Pcmanfm, environment,
+                                                  rootWallpaper);
     case WallpaperBackend::Sway:
         return std::make_unique<CommandWallpaper>(CommandWallpaper::Program::Swaymsg, environment);
     case WallpaperBackend::Wlroots:
@@ -40,12 +45,4 @@ std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
         break;
     }
     return std::make_unique<NoWallpaper>(noWallpaperReason(environment));
-}
-
-void prepareImageReaders()
-{
-    // Qt's ceiling (256 MB by default) is in whole megabytes; one more than the decoder's own
-    // limit, so that is the one that speaks.
-    QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20) + 1);
-    hearJpegReader();
 }

@@ -1,11 +1,10 @@
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/command/StretchedCopy.h"
-#include "platform/linux/wallpaper/DesktopPicture.h"
-#include "platform/linux/wallpaper/x11/X11Wallpaper.h"
-#include "platform/linux/wallpaper/x11/XcbConnection.h"
-#include "platform/linux/wallpaper/x11/XcbDesktopWindow.h"
+#include "platform/linux/wallpaper/command/XcbDesktopWindow.h"
+#include "platform/linux/wallpaper/picture/DesktopPicture.h"
+#include "platform/linux/wallpaper/picture/StretchedCopy.h"
+#include "platform/linux/wallpaper/xcb/XcbConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,8 +68,9 @@ QByteArray desktopWindowInstance(CommandWallpaper::Program program)
 
 } // namespace
 
-CommandWallpaper::CommandWallpaper(Program program, QHash<QString, QString> environment)
-    : m_program(program), m_environment(std::move(environment))
+CommandWallpaper::CommandWallpaper(Program program, QHash<QString, QString> environment,
+                                   RootWallpaper root)
+    : m_program(program), m_environment(std::move(environment)), m_root(std::move(root))
 {
 }
 
@@ -167,11 +167,11 @@ void CommandWallpaper::apply()
             drawn = desktopWindowShown(x, desktopWindowInstance(m_program));
             screen = QSize(x.screen().width_in_pixels, x.screen().height_in_pixels);
         }
-        if (!drawn && !display.isEmpty()) {
-            X11Wallpaper root(display);
-            root.setStyle(Wallpaper::StyleStretch);
-            root.setPicture(m_picture);
-            root.apply();
+        if (!drawn && !display.isEmpty() && m_root) {
+            const std::unique_ptr<Wallpaper> root = m_root(display);
+            root->setStyle(Wallpaper::StyleStretch);
+            root->setPicture(m_picture);
+            root->apply();
             return;
         }
         if (!drawn && !program.isEmpty())

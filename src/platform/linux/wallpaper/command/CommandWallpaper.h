@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
 // The wallpaper of desktops that take it from a command of their own: pcmanfm-qt (LXQt),
 // pcmanfm (LXDE) and swaymsg (sway and its wlroots relatives). The program is started
 // directly with an argument list, never through a shell, and stopped if it hangs. When
@@ -13,10 +16,14 @@ class CommandWallpaper final : public Wallpaper
 {
 public:
     enum class Program { PcmanfmQt, Pcmanfm, Swaymsg };
+    // The wallpaper of the named X display's root window, drawn on when no pcmanfm draws the
+    // desktop there. The X backend's, handed over by the factory, which knows both.
+    using RootWallpaper = std::function<std::unique_ptr<Wallpaper>(const QString& display)>;
 
     // `environment` is the session's: its PATH finds the program, and the program gets all
-    // of it (swaymsg finds sway through SWAYSOCK).
-    CommandWallpaper(Program program, QHash<QString, QString> environment);
+    // of it (swaymsg finds sway through SWAYSOCK). Without `root`, a desktop nobody draws on
+    // fails as it does in a session without an X display.
+    CommandWallpaper(Program program, QHash<QString, QString> environment, RootWallpaper root = {});
 
     void setStyle(int style) override;
     void setPicture(const QString& path) override;
@@ -38,5 +45,6 @@ private:
 
     Program m_program;
     QHash<QString, QString> m_environment;
+    RootWallpaper m_root;
     QString m_picture;
 };

@@ -1,7 +1,7 @@
 #include "platform/linux/wallpaper/gsettings/GSettingsWallpaper.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/DesktopPicture.h"
+#include "platform/linux/wallpaper/picture/DesktopPicture.h"
 
 #include <QUrl>
 

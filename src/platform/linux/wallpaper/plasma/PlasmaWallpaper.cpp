@@ -1,7 +1,7 @@
 #include "platform/linux/wallpaper/plasma/PlasmaWallpaper.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/DesktopPicture.h"
+#include "platform/linux/wallpaper/picture/DesktopPicture.h"
 
 #include <QDBusMessage>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/linux/Descriptor.h"
-#include "platform/linux/wallpaper/DesktopPicture.h"
+#include "platform/linux/wallpaper/picture/DesktopPicture.h"
 #include "platform/linux/wallpaper/swaybg/WaylandGlobals.h"
 #include "platform/WallpaperChoice.h"
 

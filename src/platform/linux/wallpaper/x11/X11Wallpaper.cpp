@@ -1,10 +1,10 @@
 #include "platform/linux/wallpaper/x11/X11Wallpaper.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
-#include "platform/linux/wallpaper/x11/XcbConnection.h"
+#include "platform/linux/wallpaper/picture/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/XcbMonitors.h"
 #include "platform/linux/wallpaper/x11/XcbWallpaperDrawing.h"
+#include "platform/linux/wallpaper/xcb/XcbConnection.h"
 
 #include <cstdlib>
 

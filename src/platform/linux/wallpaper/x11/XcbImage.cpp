@@ -1,7 +1,7 @@
 #include "platform/linux/wallpaper/x11/XcbImage.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/XcbConnection.h"
+#include "platform/linux/wallpaper/xcb/XcbConnection.h"
 
 #include <QByteArray>
 #include <QtEndian>

@@ -1,6 +1,6 @@
 #include "platform/linux/wallpaper/x11/XcbMonitors.h"
 
-#include "platform/linux/wallpaper/x11/XcbConnection.h"
+#include "platform/linux/wallpaper/xcb/XcbConnection.h"
 
 #include <QRegion>
 

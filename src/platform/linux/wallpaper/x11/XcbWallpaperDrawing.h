@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/picture/PictureDecoder.h"
 #include "platform/linux/wallpaper/x11/XcbImage.h"
 
 #include <QImage>

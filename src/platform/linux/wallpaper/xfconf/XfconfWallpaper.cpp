@@ -1,7 +1,7 @@
 #include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/DesktopPicture.h"
+#include "platform/linux/wallpaper/picture/DesktopPicture.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

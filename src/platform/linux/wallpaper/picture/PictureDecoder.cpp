@@ -1,7 +1,7 @@
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/picture/PictureDecoder.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/ThreadSanitizer.h"
+#include "platform/linux/wallpaper/picture/ThreadSanitizer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/linux/wallpaper/x11/XcbConnection.h"
+#include "platform/linux/wallpaper/xcb/XcbConnection.h"
 
 #include "platform/Failure.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/wallpaper/DesktopPicture.h"
+#include "platform/linux/wallpaper/picture/DesktopPicture.h"
 
 #include "platform/Failure.h"
 #include "platform/Wallpaper.h"

@@ -1,7 +1,7 @@
-#include "platform/linux/wallpaper/command/StretchedCopy.h"
+#include "platform/linux/wallpaper/picture/StretchedCopy.h"
 
 #include "platform/Failure.h"
-#include "platform/linux/wallpaper/x11/PictureDecoder.h"
+#include "platform/linux/wallpaper/picture/PictureDecoder.h"
 
 #include <QDateTime>
 #include <QDir>

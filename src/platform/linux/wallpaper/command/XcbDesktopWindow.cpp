@@ -1,6 +1,6 @@
-#include "platform/linux/wallpaper/x11/XcbDesktopWindow.h"
+#include "platform/linux/wallpaper/command/XcbDesktopWindow.h"
 
-#include "platform/linux/wallpaper/x11/XcbConnection.h"
+#include "platform/linux/wallpaper/xcb/XcbConnection.h"
 
 #include <QList>
 

@@ -1,14 +1,11 @@
-#include "LargePages.h"
+#include "platform/LargePages.h"
 
-#ifdef __linux__
 #include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
 
 void preferLargePages(void* data, qsizetype bytes)
 {
-#ifdef __linux__
     constexpr qsizetype kWorthIt = qsizetype(4) << 20;
     if (bytes < kWorthIt)
         return;
@@ -19,8 +16,4 @@ void preferLargePages(void* data, qsizetype bytes)
     const std::uintptr_t end = (begin + static_cast<std::uintptr_t>(bytes)) / page * page;
     if (end > begin + skipped)
         ::madvise(static_cast<char*>(data) + skipped, end - begin - skipped, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
 }
