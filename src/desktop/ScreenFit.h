@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 
 class QWidget;
@@ -7,13 +8,17 @@ class QWidget;
 // A window larger than its screen (a fixed layout at a high scale factor) is placed with its
 // title bar and its right-hand side, where its main buttons sit, on the screen. A window that
 // fits is left where the window manager puts it.
-class ScreenFit : public QObject
+class ScreenFit : public QObject, public QAbstractNativeEventFilter
 {
 public:
     explicit ScreenFit(QWidget& window);
+    ~ScreenFit() override;
+    ScreenFit(const ScreenFit&) = delete;
+    ScreenFit& operator=(const ScreenFit&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     void place();
@@ -21,5 +26,6 @@ private:
 
     QWidget& m_window;
     bool m_placed = false;     // placed before it was first shown in normal state
-    bool m_correcting = false; // until the frame the window manager gives it is known
+    bool m_correcting = false; // until the frame the window manager gives it is on the screen
+    int m_moves = 0;           // asked of the window manager since then
 };
