@@ -114,7 +114,7 @@ Form1::Form1(Services& services, QWidget* parent)
     m_ui->setupUi(this);
     m_parts = std::make_unique<Parts>(*this, *m_ui, services);
     setFixedSize(size());
-    new ScreenFit(*this);
+    new ScreenFit(*this, services.windowFraming);
     m_parts->ListView1.addColumn(QStringLiteral("Image File(s)"), 6500);
     m_parts->ListView5.addColumn(QStringLiteral("Image Folder(s)"), 6800);
     m_parts->ListView5.addColumn(QString(), 1);

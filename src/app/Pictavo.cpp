@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "platform/linux/InstanceChannel.h"
 #include "platform/linux/SocketInstanceChannel.h"
+#include "platform/linux/X11WindowFraming.h"
 #include "platform/ProgramFiles.h"
 #include "platform/System.h"
 #include "platform/WallpaperFactory.h"
@@ -47,6 +48,7 @@ int runPictavo(QApplication& application, const QString& request)
         environment.insert(name, variables.value(name));
     const WallpaperBackend backend = chooseWallpaperBackend(environment);
     InstanceLock& instanceLock = *system.instanceLock;
+    X11WindowFraming windowFraming;
     Services services{*system.settings,
                       *system.fileSystem,
                       dialogs,
@@ -54,6 +56,7 @@ int runPictavo(QApplication& application, const QString& request)
                       *system.clock,
                       instanceLock,
                       *system.autostart,
+                      windowFraming,
                       programFilesFolder(QCoreApplication::applicationDirPath()),
                       QCoreApplication::applicationFilePath(),
                       [backend, environment] { return makeWallpaper(backend, environment); },

@@ -13,6 +13,7 @@ class InstanceLock;
 class Settings;
 class Shell;
 class Wallpaper;
+class WindowFraming;
 
 // The operating-system services the program works through, built once by the composition
 // root (real ones) or by a test (fakes).
@@ -25,8 +26,9 @@ struct Services
     Clock& clock;
     InstanceLock& instanceLock;
     Autostart& autostart;
-    QString programFolder; // where the files the program ships live (see ProgramFiles.h)
-    QString programFile;   // the running executable's full path
+    WindowFraming& windowFraming; // where the window manager has framed a window
+    QString programFolder;        // where the files the program ships live (see ProgramFiles.h)
+    QString programFile;          // the running executable's full path
     // A fresh wallpaper setter for the session's desktop, one per switch.
     std::function<std::unique_ptr<Wallpaper>()> makeWallpaper;
     // Ends the process at once, once the window has saved what it keeps.

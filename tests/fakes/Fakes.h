@@ -7,6 +7,7 @@
 #include "FakeSettings.h"
 #include "FakeShell.h"
 #include "FakeWallpaper.h"
+#include "FakeWindowFraming.h"
 #include "FaultyFileSystem.h"
 #include "core/Services.h"
 
@@ -22,6 +23,7 @@ struct FakeServices
     FakeClock clock;
     FakeInstanceLock instanceLock;
     FakeAutostart autostart;
+    FakeWindowFraming windowFraming;
     WallpaperLog wallpaper;
     int ended = 0;
     QTemporaryDir programFolder;
@@ -32,6 +34,7 @@ struct FakeServices
                       clock,
                       instanceLock,
                       autostart,
+                      windowFraming,
                       programFolder.path(),
                       programFolder.path() + QStringLiteral("/pictavo"),
                       [this] { return std::make_unique<RecordingWallpaper>(wallpaper); },

@@ -31,6 +31,12 @@ add_library(pictavo_system STATIC
   platform/linux/SocketInstanceChannel.h platform/linux/SocketInstanceChannel.cpp)
 target_link_libraries(pictavo_system PUBLIC pictavo_platform PRIVATE pictavo_posix pictavo_common)
 
+# Where the window manager has framed the program's window, asked of the X server.
+add_library(pictavo_window_x11 STATIC
+  platform/linux/X11WindowFraming.h platform/linux/X11WindowFraming.cpp)
+target_link_libraries(pictavo_window_x11
+  PUBLIC pictavo_platform PRIVATE Qt6::Gui PkgConfig::PICTAVO_XCB pictavo_common)
+
 # The wallpaper backends, one target and folder each, over what they share (picture/, xcb/);
 # no backend includes another's folder (tests/layers.sh). The factory picks and builds them.
 foreach(folder picture xcb x11 gsettings xfconf plasma command swaybg)
