@@ -120,9 +120,18 @@ private Q_SLOTS:
         ::rmdir(latin1.constData());
     }
 
+    void linksBackUpTheTreeAreNotEntered_data()
+    {
+        QTest::addColumn<bool>("identity");
+        QTest::newRow("each real folder known") << true;
+        // Then only the listing's word that a link leads back up keeps the walk from going round.
+        QTest::newRow("no folder's identity told") << false;
+    }
     void linksBackUpTheTreeAreNotEntered()
     {
+        QFETCH(bool, identity);
         CollectionFixture f;
+        f.fakes.fileSystem.tellsIdentity = identity;
         f.make({QStringLiteral("Pics/a/x.jpg"), QStringLiteral("Other/o.jpg")});
         QVERIFY(QFile::link(f.at(QStringLiteral("Pics")), f.at(QStringLiteral("Pics/a/loop"))));
         QVERIFY(QFile::link(f.at(QStringLiteral("Pics/a")), f.at(QStringLiteral("Pics/a/self"))));

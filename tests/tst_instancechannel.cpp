@@ -1,9 +1,11 @@
 #include "platform/linux/InstanceChannel.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <cstring>
 #include <future>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -89,6 +91,50 @@ private Q_SLOTS:
         QCOMPARE(int(reply.outcome), int(InstanceReply::Failed));
         QVERIFY2(reply.text.contains(QStringLiteral("not a socket of this user's alone")),
                  qPrintable(reply.text));
+    }
+
+    void aPeerOfAnotherUserIsRefusedUnheard()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can ask as another user");
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody)
+            QSKIP("there is no user nobody to ask as");
+        QByteArrayList heard;
+        InstanceServer server([&heard](const QByteArray& request) {
+            heard << request;
+            return QByteArrayLiteral("shown");
+        });
+        QString error;
+        QVERIFY2(server.listen(path(), &error), qPrintable(error));
+        // The socket and its folder let anyone in, so that the server alone stands in the way.
+        const QByteArray folder = QFile::encodeName(m_runtime.path());
+        const QByteArray socket = QFile::encodeName(path());
+        QCOMPARE(::chmod(folder.constData(), 0711), 0);
+        QCOMPARE(::chmod(socket.constData(), 0666), 0);
+
+        // The peer becomes nobody before it connects, in a process of its own.
+        QProcess peer;
+        peer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/otheruserpeer"),
+                   {path(), QString::number(nobody->pw_uid), QString::number(nobody->pw_gid),
+                    QStringLiteral("show")});
+        QVERIFY2(peer.waitForStarted(), qPrintable(peer.errorString()));
+        while (peer.state() != QProcess::NotRunning)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+        QCOMPARE(::chmod(socket.constData(), 0600), 0);
+        const QByteArray said = peer.readAllStandardError();
+        // 0: it connected and the server closed the connection on it, not merely kept silent.
+        QVERIFY2(peer.exitStatus() == QProcess::NormalExit && peer.exitCode() == 0,
+                 qPrintable(QStringLiteral("exit %1: %2")
+                                .arg(peer.exitCode())
+                                .arg(QString::fromLocal8Bit(said))));
+        QCOMPARE(peer.readAllStandardOutput(), QByteArray());
+        QVERIFY(heard.isEmpty());
+
+        // The same request from this user is answered.
+        QCOMPARE(ask(path(), "show").text, QStringLiteral("shown"));
+        QCOMPARE(heard, QByteArrayList{"show"});
     }
 
     void aFileInItsPlaceIsNeitherUsedNorRemoved()

@@ -64,6 +64,15 @@ private Q_SLOTS:
             << QDateTime(QDate(2026, 12, 11), QTime(9, 0)) << qint64(3600);
         QTest::newRow("Saturday 10:00")
             << QDateTime(QDate(2026, 12, 12), QTime(10, 0)) << qint64(6 * 86400);
+        // On the moment itself it is due now, not a week on.
+        QTest::newRow("Friday 09:59:59")
+            << QDateTime(QDate(2026, 12, 11), QTime(9, 59, 59)) << qint64(1);
+        QTest::newRow("Friday 10:00:00")
+            << QDateTime(QDate(2026, 12, 11), QTime(10, 0)) << qint64(0);
+        QTest::newRow("Friday 10:00:00.900")
+            << QDateTime(QDate(2026, 12, 11), QTime(10, 0, 0, 900)) << qint64(0);
+        QTest::newRow("Friday 10:00:01")
+            << QDateTime(QDate(2026, 12, 11), QTime(10, 0, 1)) << qint64(7 * 86400 - 1);
     }
     void weeklyCountdown()
     {
@@ -99,6 +108,21 @@ private Q_SLOTS:
             << at(friday, 9, 59, 59, 500) << at(friday, 10, 0, 0, 500) << 5 << true;
         QTest::newRow("weekly, slept through it")
             << at(wednesday, 12, 0, 0) << at(friday, 11, 0, 0) << 5 << true;
+        // The moment belongs to the tick that reaches it exactly, never to the one after.
+        QTest::newRow("tick a millisecond short")
+            << at(wednesday, 9, 59, 59) << at(wednesday, 9, 59, 59, 999) << -1 << false;
+        QTest::newRow("tick exactly on the moment")
+            << at(wednesday, 9, 59, 59) << at(wednesday, 10, 0, 0) << -1 << true;
+        QTest::newRow("previous tick a millisecond before")
+            << at(wednesday, 9, 59, 59, 999) << at(wednesday, 10, 0, 0, 999) << -1 << true;
+        QTest::newRow("previous tick exactly on the moment")
+            << at(wednesday, 10, 0, 0) << at(wednesday, 10, 0, 1) << -1 << false;
+        QTest::newRow("previous tick a millisecond after")
+            << at(wednesday, 10, 0, 0, 1) << at(wednesday, 10, 0, 1, 1) << -1 << false;
+        QTest::newRow("weekly, tick exactly on the moment")
+            << at(friday, 9, 59, 59) << at(friday, 10, 0, 0) << 5 << true;
+        QTest::newRow("weekly, previous tick exactly on the moment")
+            << at(friday, 10, 0, 0) << at(friday, 10, 0, 1) << 5 << false;
         QTest::newRow("clock set back")
             << at(wednesday, 10, 0, 5) << at(wednesday, 9, 0, 0) << -1 << false;
     }

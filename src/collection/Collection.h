@@ -99,9 +99,6 @@ public:
     void move(const QPoint& point);
     void release();
 
-    bool dragging() const { return m_dragging; }
-    bool carrying() const { return m_dragging && m_carried > 0; }
-
 private:
     ListControl& m_list;
     Pointer& m_pointer;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QTest>
 
 // The real file system, with refusals and made-up folders staged per path (root may read
 // anything, and the real root is too big to walk) and a record of the folders listed.
@@ -14,6 +15,12 @@ public:
     QHash<QString, int> attributeOverrides;     // path as asked -> attribute value
     QHash<QString, FolderListing> fakeListings; // folder path as asked -> its entries
     QStringList listed;
+    // False: listings do not tell which real folder they read, as where the platform cannot.
+    bool tellsIdentity = true;
+    // A walk that goes round would list for ever (or until the test's time-out): past this
+    // many listings the test fails at once, and every further folder is missing, which ends
+    // the walk.
+    qsizetype listingLimit = 1000;
 
     std::optional<int> attributes(const QString& path) override
     {
@@ -25,11 +32,22 @@ public:
     FolderListing listFolder(const QString& folder) override
     {
         listed.append(folder);
+        if (listed.size() > listingLimit) {
+            if (listed.size() == listingLimit + 1)
+                QTest::qFail(qPrintable(QStringLiteral("more than %1 folders listed, the last %2: "
+                                                       "the walk goes round")
+                                            .arg(listingLimit)
+                                            .arg(folder)),
+                             __FILE__, __LINE__);
+            return FolderListing{ListingError::PathNotFound, {}, {}};
+        }
         if (const auto found = listingErrors.constFind(folder); found != listingErrors.constEnd())
             return FolderListing{*found, {}, {}};
         FolderListing listing = m_real.listFolder(folder);
         if (const auto found = fakeListings.constFind(folder); found != fakeListings.constEnd())
             listing = *found;
+        if (!tellsIdentity)
+            listing.identity.reset();
         // A listing tells what it knows of each entry, staged values included.
         const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
         for (FolderEntry& entry : listing.entries) {
