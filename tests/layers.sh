@@ -4,6 +4,9 @@
 #  - Linux's classes (src/platform/linux/) are named only below src/platform/linux/ and by the
 #    composition root (src/app/Pictavo.cpp); everything else goes through platform/'s
 #    interfaces;
+#  - the system's own headers (POSIX's, xcb's, Wayland's, GLib's) are included only below
+#    src/platform/linux/: a portable folder that reached for them would build here and nowhere
+#    else;
 #  - a wallpaper backend's folder (each folder of src/platform/linux/wallpaper/ but the shared
 #    ones below them) is included only from itself and from the factory that builds them all.
 # Prints each include that breaks a rule and exits 1; silent when none does.
@@ -48,6 +51,11 @@ while IFS= read -r hit; do
     line=${rest%%:*}
     [[ ${rest#*:} =~ $include ]] || continue
     name=${BASH_REMATCH[1]}
+    if [[ $from != platform/linux/* &&
+        $name =~ ^(xcb/|X11/|wayland-|gio/|glib|sys/|unistd\.h|fcntl\.h|signal\.h|dlfcn\.h) ]]; then
+        echo "$from:$line: includes <$name>: the system's own headers belong below platform/linux/"
+        status=1
+    fi
     # As the compiler finds it: beside the including file first, then from src/.
     here=.
     [[ $from == */* ]] && here=${from%/*}
