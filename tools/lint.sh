@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# tools/lint.sh [BUILD_DIR] — the code checks: every tracked C++ file as .clang-format has it,
-# and no clang-tidy finding (.clang-tidy's checks) in any of the project's translation units
-# or its own headers. Silent when both pass; otherwise prints what failed and exits 1.
+# tools/lint.sh [BUILD_DIR [FUZZ_BUILD_DIR]] — the code checks: every tracked C++ file as
+# .clang-format has it, and no clang-tidy finding (.clang-tidy's checks) in any of the
+# project's translation units or its own headers. Silent when both pass; otherwise prints what
+# failed and exits 1.
 #
 # BUILD_DIR (default: build) is a configured build whose compile_commands.json lists the
-# translation units; its generated headers (ui_Form1.h, the tests' .moc files) are brought up
-# to date here if it is a Ninja build, which is quick once the build has run.
+# translation units. The fuzz targets (fuzz/) are compiled only in a PICTAVO_FUZZ tree, so
+# FUZZ_BUILD_DIR's compile_commands.json is read too: given, it must be configured; not given,
+# build-fuzz is read if it has been configured. The trees' generated headers (ui_Form1.h, the
+# tests' .moc files) are brought up to date here if they are Ninja builds, which is quick once
+# they have been built.
 set -euo pipefail
 build=$(realpath -m "${1:-$(dirname "$0")/../build}")
+fuzz_build=$(realpath -m "${2:-$(dirname "$0")/../build-fuzz}")
 cd "$(dirname "$0")/.."
 root=$PWD
+trees=("$build")
+if (($# >= 2)) || [[ -f $fuzz_build/compile_commands.json ]]; then
+    trees+=("$fuzz_build")
+fi
 jobs=$(nproc)
 status=0
 
@@ -30,49 +39,56 @@ format_log=$(clang-format --dry-run --Werror "${sources[@]}" 2>&1) || {
 }
 
 # --- clang-tidy -----------------------------------------------------------------------------
-if [[ ! -f $build/compile_commands.json ]]; then
-    echo "No $build/compile_commands.json: configure and build first," \
-        "e.g. cmake -S . -B build -G Ninja && cmake --build build" >&2
-    exit 1
-fi
-
-# The generated headers the sources include must exist: run every AUTOMOC/AUTOUIC step (with
-# another generator than Ninja, the build must have run).
-autogen=()
-if [[ -f $build/build.ninja ]]; then
-    mapfile -t autogen < <(ninja -C "$build" -t targets all | sed -nE 's/^([^ :]+_autogen): phony$/\1/p')
-fi
-if ((${#autogen[@]})); then
-    autogen_log=$(cmake --build "$build" --target "${autogen[@]}" 2>&1) || {
-        echo "$autogen_log"
+for tree in "${trees[@]}"; do
+    if [[ ! -f $tree/compile_commands.json ]]; then
+        echo "No $tree/compile_commands.json: configure and build first," \
+            "e.g. cmake -S . -B build -G Ninja && cmake --build build" >&2
         exit 1
-    }
-fi
+    fi
 
-# The project's translation units: the tracked sources the build compiles (not moc_*.cpp,
+    # The generated headers the sources include must exist: run every AUTOMOC/AUTOUIC step
+    # (with another generator than Ninja, the build must have run).
+    autogen=()
+    if [[ -f $tree/build.ninja ]]; then
+        mapfile -t autogen < <(ninja -C "$tree" -t targets all | sed -nE 's/^([^ :]+_autogen): phony$/\1/p')
+    fi
+    if ((${#autogen[@]})); then
+        autogen_log=$(cmake --build "$tree" --target "${autogen[@]}" 2>&1) || {
+            echo "$autogen_log"
+            exit 1
+        }
+    fi
+done
+
+# The project's translation units: the tracked sources the trees compile (not moc_*.cpp,
 # qrc_*.cpp and the other files generated in the build folder), each once. A source built into
-# several targets (tst_x11wallpaper.cpp) keeps its first command: the others differ only in
-# the target's autogen folder, and clang-tidy would check the file once per command.
+# several targets (tst_x11wallpaper.cpp) or trees (src/ is in both) keeps its first command:
+# the others differ only in the target's autogen folder or the instrumentation, and clang-tidy
+# would check the file once per command.
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
-units_of_db='
+units_of_dbs='
 import json, os, sys
-tracked = {os.path.join(sys.argv[2], line.strip()) for line in sys.stdin if line.strip()}
-with open(sys.argv[1]) as db:
-    entries = json.load(db)
+root, merged, dbs = sys.argv[1], sys.argv[2], sys.argv[3:]
+tracked = {os.path.join(root, line.strip()) for line in sys.stdin if line.strip()}
 units = {}
-for e in entries:
-    path = os.path.normpath(os.path.join(e["directory"], e["file"]))
-    if path in tracked and path not in units:
-        units[path] = e
-with open(sys.argv[3], "w") as db:
+for name in dbs:
+    with open(name) as db:
+        entries = json.load(db)
+    if not any(os.path.normpath(os.path.join(e["directory"], e["file"])) in tracked for e in entries):
+        sys.exit(name + " lists none of the project\x27s sources")
+    for e in entries:
+        path = os.path.normpath(os.path.join(e["directory"], e["file"]))
+        if path in tracked and path not in units:
+            units[path] = e
+with open(merged, "w") as db:
     json.dump(list(units.values()), db, indent=1)
 print("\n".join(sorted(units)))
 '
 mapfile -t units < <(git ls-files '*.cpp' |
-    python3 -c "$units_of_db" "$build/compile_commands.json" "$root" "$logs/compile_commands.json")
+    python3 -c "$units_of_dbs" "$root" "$logs/compile_commands.json" \
+        "${trees[@]/%//compile_commands.json}")
 if ((${#units[@]} == 0)); then
-    echo "$build/compile_commands.json lists none of the project's sources" >&2
     exit 1
 fi
 

@@ -29,7 +29,7 @@ quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_W
   -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin" -DPICTAVO_TSAN_BIN="$PWD/build-tsan/bin" \
   -DPICTAVO_FUZZ_BIN="$PWD/build-fuzz/bin"
 quiet cmake --build build -j "$jobs"
-quiet tools/lint.sh build
+quiet tools/lint.sh build build-fuzz
 
 cd build
 exec ctest --output-on-failure -j "$jobs"
