@@ -303,8 +303,8 @@ plasmashell)
     fail "setting a picture on colour desktops reported success"
   grep -q 'shows a picture or a slideshow' "$work/set.out" || fail "unclear report: $(cat "$work/set.out")"
   note "colour desktops: $(grep -v "^backend" "$work/set.out")"
-  # It leaves plasma_waitforname behind, which ends with the bus only.
-  pkill -u "$EUID" -f plasma_waitforname || :
+  # plasmashell leaves plasma_waitforname behind, which ends with its bus: cleanup ends the
+  # session bus this script started, by its process id.
   ;;
 *) fail "no such drawer" ;;
 esac
