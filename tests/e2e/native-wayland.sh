@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real pictavo in a Wayland session with no X server at all: a headless sway with Xwayland
 # disabled. Its window must map (seen in sway's tree), the wallpaper must switch on the
-# schedule (read back with grim), and a later `pictavo --next` must reach it.
-#   native-wayland.sh     PICTAVO_TEST_BIN names the folder holding pictavo and settingsvalue
+# schedule (read back with grim), its tray icon must reach the tray through the session bus,
+# and a later `pictavo --next` must reach it.
+#   native-wayland.sh     PICTAVO_TEST_BIN names the folder of pictavo, settingsvalue, trayhost
 # As root it runs itself again as nobody: sway refuses to run as root.
 set -uo pipefail
 
@@ -100,6 +101,10 @@ store 'Image Files' "$work/pictures/red.png||MySeparator||$work/pictures/green.p
 store Text1 0; store Text2 0; store Text3 3; store Check1 0; store StartStopState On
 store Snapshot x
 
+# A tray, as the session bus shows one on Wayland (a StatusNotifierWatcher with its host).
+start trayhost "$bin/trayhost"
+wait_for 10 "the tray host on the bus" grep -q '^ready' "$work/trayhost.log"
+
 start pictavo "$bin/pictavo"
 app=${pids[-1]}
 # The window, mapped on sway's output: a node of the program's process that is visible.
@@ -115,6 +120,14 @@ sys.exit(0 if any(n.get("pid") == int(sys.argv[1]) and n.get("visible") for n in
 wait_for 30 "the program's window in sway's tree" mapped
 kill -0 "$app" 2>/dev/null || fail "the program ended"
 note "the window is mapped, with no X server (app_id $(swaymsg -t get_tree | grep -o '"app_id": "[^"]*"' | sort -u | tr '\n' ' '))"
+
+# The tray icon, as a StatusNotifierItem: registered with the tray, and shown.
+wait_for 10 "the tray icon to register with the tray" grep -q '^registered ' "$work/trayhost.log"
+read -r _ item path < <(grep -m 1 '^registered ' "$work/trayhost.log")
+status=$(dbus-send --session --print-reply --dest="$item" "$path" org.freedesktop.DBus.Properties.Get \
+  string:org.kde.StatusNotifierItem string:Status 2>&1 | grep -o '"[A-Za-z]*"')
+[[ $status == '"Active"' ]] || fail "the tray icon's status is $status, not Active"
+note "the tray icon is a StatusNotifierItem ($item), shown"
 
 # On the schedule: one picture, then the other, then the first again.
 wait_for 15 "a picture as the wallpaper" eval 'shows R || shows G'
