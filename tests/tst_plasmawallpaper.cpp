@@ -86,7 +86,7 @@ class TestPlasmaWallpaper : public QObject
         const QString harness = QStringLiteral(R"(
 const fs = require('fs');
 const url = require('url');
-const made = process.argv[2].split(',').map(plugin => ({
+const made = JSON.parse(process.argv[2]).map(plugin => ({
     wallpaperPlugin: plugin, currentConfigGroup: [], written: {},
     writeConfig(key, value) { this.written[JSON.stringify(this.currentConfigGroup) + key] = value; },
 }));
@@ -104,8 +104,10 @@ process.stdout.write(JSON.stringify(made.map(d => {
 })));
 )");
         QProcess run;
-        run.start(node,
-                  {QStringLiteral("-e"), harness, file.fileName(), plugins.join(QLatin1Char(','))});
+        const QByteArray pluginList =
+            QJsonDocument(QJsonArray::fromStringList(plugins)).toJson(QJsonDocument::Compact);
+        run.start(node, {QStringLiteral("-e"), harness, file.fileName(),
+                         QString::fromUtf8(pluginList)});
         if (!run.waitForFinished() || run.exitCode() != 0)
             qWarning("node: %s", run.readAllStandardError().constData());
         const QJsonDocument result = QJsonDocument::fromJson(run.readAllStandardOutput());
@@ -172,7 +174,7 @@ private Q_SLOTS:
     }
 
     // A slideshow gives way to the picture; a desktop on no picture plugin at all is a
-    // failure, not a silent success.
+    // failure, not a silent success, and so is a shell with no desktop yet.
     void slideshowsTakeThePictureAndNoDesktopChangedIsAFailure_data()
     {
         QTest::addColumn<QStringList>("plugins");
@@ -189,6 +191,8 @@ private Q_SLOTS:
         QTest::newRow("a desktop without a plugin")
             << QStringList{QString()} << QStringList()
             << "none of the 1 desktops shows a picture or a slideshow";
+        QTest::newRow("no desktop loaded yet")
+            << QStringList() << QStringList() << "plasmashell has not loaded its desktops yet";
     }
     void slideshowsTakeThePictureAndNoDesktopChangedIsAFailure()
     {

@@ -48,9 +48,12 @@ QString PlasmaWallpaper::script(const QString& picture)
     // FillMode 0 is Plasma's "Stretch": the picture fills the screen, aspect ignored. A
     // slideshow gives way to the one picture, as Plasma's own scripts switch a desktop's
     // plugin; a desktop showing something else (a plain colour, ...) keeps it. None changed is
-    // an error, which plasmashell answers the call with.
+    // an error, which plasmashell answers the call with; so is a shell that has not loaded its
+    // desktops yet, as right after it starts.
     return QStringLiteral("const picture = %1;\n"
                           "const all = desktops();\n"
+                          "if (all.length === 0)\n"
+                          "    throw new Error(\"plasmashell has not loaded its desktops yet\");\n"
                           "let changed = 0;\n"
                           "for (let i = 0; i < all.length; ++i) {\n"
                           "    const desktop = all[i];\n"
