@@ -459,6 +459,25 @@ plasmashell | plasmashell-wayland | plasmashell-wayland-unnamed)
   plasma_script() {
     dbus-send --session --print-reply --dest=org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "string:$1"
   }
+  if [[ $drawer == plasmashell ]]; then
+    # Set from the moment plasmashell starts: until it is on the bus it is not there, and until
+    # its desktops are loaded the switch says so, in one line.
+    set_early() {
+      "$bin/setwallpaper" "$pictures/red.png" >"$work/set.out" 2>&1 && return 0
+      local said
+      said=$(grep -v '^backend' "$work/set.out")
+      case $said in
+      "Cannot set the KDE Plasma wallpaper: org.kde.plasmashell answered org.freedesktop.DBus.Error."*) ;;
+      "Cannot set the KDE Plasma wallpaper: plasmashell has not loaded its desktops yet") early=$said ;;
+      *) unclear=$said ;;
+      esac
+      return 1
+    }
+    early= unclear=
+    wait_for 90 "plasmashell to take a picture" set_early
+    [[ -z $unclear ]] || fail "unclear report while plasmashell started: $unclear"
+    [[ -n $early ]] && note "before its desktops loaded: $early"
+  fi
   wait_for 90 "plasmashell to show its desktop" \
     plasma_script 'if (desktops().length === 0) throw new Error("no desktop yet");'
   if [[ $drawer == plasmashell ]]; then
@@ -472,21 +491,24 @@ plasmashell | plasmashell-wayland | plasmashell-wayland-unnamed)
   check_pictures
   check_program
   if [[ $drawer == plasmashell ]]; then
-    # The desktop's widgets locked: the picture still changes.
+    # The desktop's widgets locked (as "Lock Widgets" does), the desktops on a slideshow: the
+    # picture still changes.
     set_picture "$pictures/quarter.png"
     wait_for 15 "the 2:1 picture stretched before the widgets are locked" shows "${stretched[@]}"
-    plasma_script 'locked = true;' >/dev/null || fail "could not lock the widgets"
+    plasma_script 'desktops().forEach(d => { d.wallpaperPlugin = "org.kde.slideshow"; }); lockCorona(true);' >/dev/null ||
+      fail "could not lock the widgets"
     [[ $(plasma_script 'print(locked)' | awk -F'"' '/string/ {print $2}') == true ]] ||
       fail "the widgets did not lock"
     set_picture "$pictures/red.png"
     wait_for 15 "the red picture with the widgets locked" shows 640,400=R 1100,700=R 900,150=R 400,700=R
     note "widgets locked: red shown"
-    plasma_script 'locked = false;' >/dev/null || fail "could not unlock the widgets"
+    plasma_script 'lockCorona(false);' >/dev/null || fail "could not unlock the widgets"
     # Desktops on a plain colour keep it, and say so: no silent success.
     plasma_script 'desktops().forEach(d => { d.wallpaperPlugin = "org.kde.color"; });' >/dev/null
     ! "$bin/setwallpaper" "$pictures/red.png" >"$work/set.out" 2>&1 ||
       fail "setting a picture on colour desktops reported success"
-    grep -q 'shows a picture or a slideshow' "$work/set.out" || fail "unclear report: $(cat "$work/set.out")"
+    [[ $(grep -v '^backend' "$work/set.out") == "Cannot set the KDE Plasma wallpaper: none of the "[0-9]*" desktops shows a picture or a slideshow" ]] ||
+      fail "unclear report: $(cat "$work/set.out")"
     note "colour desktops: $(grep -v "^backend" "$work/set.out")"
   fi
   # plasmashell leaves plasma_waitforname behind, which ends with its bus: cleanup ends the

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -16,6 +17,17 @@ constexpr int callTimeoutMs = 5000;
 [[noreturn]] void fail(const QString& why)
 {
     throw Failure(QStringLiteral("Cannot set the KDE Plasma wallpaper: %1").arg(why));
+}
+
+// The message an Error the script threw carries, out of plasmashell's answer, which wraps it
+// as "Error: Error: MESSAGE at line N" and adds a backtrace; nothing for any other answer.
+QString thrownByScript(const QString& answer)
+{
+    static const QRegularExpression thrown(
+        QStringLiteral(R"(^Error: Error: (.+?) at line \d+\s*(?:Backtrace:.*)?$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = thrown.match(answer);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 } // namespace
@@ -83,7 +95,10 @@ void PlasmaWallpaper::apply()
                                                        QStringLiteral("evaluateScript"));
     call.setArguments({script(m_picture)});
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        fail(QStringLiteral("%1 answered %2: %3")
-                 .arg(service, reply.errorName(), reply.errorMessage()));
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return;
+    if (const QString why = thrownByScript(reply.errorMessage()); !why.isEmpty())
+        fail(why);
+    fail(
+        QStringLiteral("%1 answered %2: %3").arg(service, reply.errorName(), reply.errorMessage()));
 }
