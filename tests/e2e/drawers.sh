@@ -73,8 +73,8 @@ screen_reader=
 take_shot() {
   rm -f "$shot"
   case $screen_reader in
-  gnome) gnome-screenshot -f "$shot" >/dev/null 2>&1 ;;
-  spectacle) QT_QPA_PLATFORM=wayland spectacle -b -n -f -o "$shot" >/dev/null 2>&1 ;;
+  gnome) timeout 30 gnome-screenshot -f "$shot" >/dev/null 2>&1 ;;
+  spectacle) QT_QPA_PLATFORM=wayland timeout 30 spectacle -b -n -f -o "$shot" >/dev/null 2>&1 ;;
   *)
     if [[ -n ${WAYLAND_DISPLAY:-} ]]; then grim "$shot" 2>/dev/null
     else import -window root "$shot" 2>/dev/null; fi
