@@ -41,7 +41,7 @@ for entry in "${cases[@]}"; do
   case $drawer in
   gnome-shell*) also="dark style: $(cell 'dark style: red shown')" ;;
   plasmashell) also="widgets locked: $(cell 'widgets locked: red shown')" ;;
-  plasmashell-wayland-unnamed) also="no swaybg: $(cell 'program: 2:1 picture stretched')" ;;
+  plasmashell-wayland-unnamed) also="no swaybg: $(cell 'no swaybg started')" ;;
   esac
   rows+=("| $name | $(cell 'red shown') | $(cell 'green shown') | $(cell '2:1 picture stretched') | $(cell 'program: red shown') | $(cell 'program: green shown') | $(cell 'program: 2:1 picture stretched') | $also | $((SECONDS - started)) s |")
   if ((result != 0)); then

@@ -185,8 +185,9 @@ check_program() {
   note "program: 2:1 picture stretched: the edge at a quarter of the width"
   [[ -z ${without_swaybg:-} ]] || no_swaybg "$app" || fail "the program started swaybg"
   stop "$app"
-  grep -q 'Cannot set\|Application Error' "$work/pictavo.log" &&
+  if grep -q 'Cannot set\|Application Error' "$work/pictavo.log"; then
     fail "the program reported: $(grep -m 1 'Cannot set\|Application Error' "$work/pictavo.log")"
+  fi
 }
 
 # No swaybg of this run: none is a child of PID, none was started for the run's runtime folder
@@ -490,6 +491,10 @@ plasmashell | plasmashell-wayland | plasmashell-wayland-unnamed)
   fi
   check_pictures
   check_program
+  if [[ -n ${without_swaybg:-} ]]; then
+    no_swaybg || fail "a swaybg was started"
+    note "no swaybg started"
+  fi
   if [[ $drawer == plasmashell ]]; then
     # The desktop's widgets locked (as "Lock Widgets" does), the desktops on a slideshow: the
     # picture still changes.
