@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -43,7 +44,21 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QApplication application(argc, argv);
+    // Qt keeps pointers to the arguments for the program's whole life.
+    static const QList<QByteArray> qtArguments = [&arguments] {
+        QList<QByteArray> encoded;
+        for (const QString& argument :
+             withQtPlatform(arguments, qEnvironmentVariable("QT_QPA_PLATFORM"),
+                            qEnvironmentVariable("DISPLAY")))
+            encoded << argument.toLocal8Bit();
+        return encoded;
+    }();
+    static std::vector<char*> qtArgv;
+    for (const QByteArray& argument : qtArguments)
+        qtArgv.push_back(const_cast<char*>(argument.constData())); // NOLINT: Qt takes char**
+    qtArgv.push_back(nullptr);
+    static int qtArgc = int(qtArguments.size());
+    QApplication application(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Pictavo"));
     QApplication::setOrganizationName(QStringLiteral("Trelvane"));
     QApplication::setApplicationVersion(QStringLiteral(PICTAVO_VERSION));

@@ -47,6 +47,48 @@ private Q_SLOTS:
             QVERIFY(!line.text.isEmpty());
     }
 
+    // X11 wherever an X server is named, Xwayland included, then Wayland; Wayland first where
+    // none is; a platform the user names wins.
+    void qtIsToldItsPlatform_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QStringList>("expected");
+        const QString program = QStringLiteral("/usr/bin/pictavo");
+        const QString x11 = QStringLiteral(":0");
+        const QStringList x11First{QStringLiteral("-platform"), QStringLiteral("xcb;wayland")};
+        const QStringList waylandFirst{QStringLiteral("-platform"), QStringLiteral("wayland;xcb")};
+        QTest::newRow("an X server")
+            << QStringList{program} << QString() << x11 << QStringList{program} + x11First;
+        QTest::newRow("no X server") << QStringList{program} << QString() << QString()
+                                     << QStringList{program} + waylandFirst;
+        QTest::newRow("a request, an X server")
+            << QStringList{program, QStringLiteral("--next")} << QString() << x11
+            << QStringList{program, QStringLiteral("--next")} + x11First;
+        QTest::newRow("QT_QPA_PLATFORM set but blank")
+            << QStringList{program} << QStringLiteral(" ") << x11
+            << QStringList{program} + x11First;
+        QTest::newRow("QT_QPA_PLATFORM")
+            << QStringList{program} << QStringLiteral("wayland") << x11 << QStringList{program};
+        const QStringList named{program, QStringLiteral("-platform"), QStringLiteral("offscreen")};
+        QTest::newRow("-platform") << named << QString() << QString() << named;
+        const QStringList joined{program, QStringLiteral("-platform=wayland")};
+        QTest::newRow("-platform=") << joined << QString() << x11 << joined;
+        // The program's own name is no option.
+        QTest::newRow("a program named -platform")
+            << QStringList{QStringLiteral("-platform")} << QString() << x11
+            << QStringList{QStringLiteral("-platform")} + x11First;
+    }
+    void qtIsToldItsPlatform()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, variable);
+        QFETCH(QString, display);
+        QFETCH(QStringList, expected);
+        QCOMPARE(withQtPlatform(arguments, variable, display), expected);
+    }
+
     // --help and the manual page come from one description: every option is in both.
     void helpAndManualPageNameEveryOption()
     {

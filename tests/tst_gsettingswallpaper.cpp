@@ -103,6 +103,59 @@ private Q_SLOTS:
         QCOMPARE(stored(schema.id, QStringLiteral("picture-options")), QStringLiteral("stretched"));
     }
 
+    // The desktop hears of a switch once, with every key in it: a picture shown in the old way
+    // for a moment, or three redraws, is what three changes give.
+    void aSwitchIsOneChange_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("GNOME, light and dark pictures") << QStringLiteral("GNOME") << 3;
+        QTest::newRow("Cinnamon") << QStringLiteral("Cinnamon") << 2;
+        QTest::newRow("MATE") << QStringLiteral("MATE") << 2;
+    }
+    void aSwitchIsOneChange()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(int, keys);
+        const GSettingsWallpaper::Schema schema = schemaNamed(desktop);
+        // A listener of its own, as the desktop is: told of changes through this thread's main
+        // context, which nothing else here runs.
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        GSettings* listener = g_settings_new(schema.id.toUtf8().constData());
+        g_main_context_pop_thread_default(context);
+        QList<int> changes; // the number of keys in each change, in order
+        const auto onChange = +[](GSettings*, gpointer, gint count, gpointer list) -> gboolean {
+            static_cast<QList<int>*>(list)->append(count);
+            return FALSE;
+        };
+        g_signal_connect(listener, "change-event",
+                         reinterpret_cast<GCallback>(onChange), // NOLINT: GObject's way
+                         &changes);
+        const auto drain = [context] {
+            while (g_main_context_iteration(context, FALSE)) {
+            }
+        };
+        drain();
+        changes.clear();
+
+        QVERIFY(QDir().mkpath(m_pictures.filePath(desktop)));
+        for (const char* name : {"first.jpg", "second.jpg"}) {
+            GSettingsWallpaper wallpaper(schema);
+            wallpaper.setStyle(Wallpaper::StyleStretch);
+            wallpaper.setPicture(makePicture(m_pictures.filePath(desktop), QLatin1String(name)));
+            wallpaper.apply();
+            QTRY_VERIFY_WITH_TIMEOUT((drain(), !changes.isEmpty()), 5000);
+            // Anything a second change would bring is in by the time a further one arrives.
+            QTest::qWait(200);
+            drain();
+            QCOMPARE(changes, QList<int>{keys});
+            changes.clear();
+        }
+        g_object_unref(listener);
+        g_main_context_unref(context);
+    }
+
     void aSchemaThatIsNotInstalledIsNamed()
     {
         GSettingsWallpaper wallpaper({QStringLiteral("Example"),

@@ -12,13 +12,16 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -436,6 +439,28 @@ private Q_SLOTS:
         onlyTheRecordedSwaybgRuns();
     }
 
+    void aSwaybgThatShowsThePictureLogsNoMore()
+    {
+        QCOMPARE(changeTo(picture(QStringLiteral("red.png"))), QString());
+        const pid_t pid = recorded().first;
+        QVERIFY(pid > 0);
+        // Its standard error, the log it was started with, opened again as it writes to it.
+        const QByteArray path = "/proc/" + QByteArray::number(pid) + "/fd/2";
+        const int log = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        QVERIFY2(log >= 0, std::strerror(errno));
+        struct stat status
+        {
+        };
+        const bool stated = ::fstat(log, &status) == 0;
+        const ssize_t written = ::write(log, "more\n", 5);
+        const int error = errno;
+        ::close(log);
+        QVERIFY(stated);
+        QCOMPARE(status.st_size, off_t(0));
+        QCOMPARE(written, ssize_t(-1));
+        QCOMPARE(error, EPERM);
+    }
+
     void theOldPictureStaysUntilTheNewOneIsDrawn()
     {
         QCOMPARE(changeTo(picture(QStringLiteral("red.png"))), QString());
@@ -600,10 +625,14 @@ private Q_SLOTS:
         session.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("cage"));
         QCOMPARE(chooseWallpaperBackend(session), WallpaperBackend::Wlroots);
         QCOMPARE(apply(picture(QStringLiteral("red.png")), session),
-                 QStringLiteral("Cannot set the wallpaper of this Wayland desktop (cage): its "
-                                "background can only be set on GNOME, Unity, Budgie, Pantheon, "
-                                "Cinnamon, MATE, Xfce, KDE Plasma, LXQt, LXDE, sway, compositors "
-                                "with the wlroots layer shell and X11 sessions"));
+                 QStringLiteral("Cannot set the wallpaper of this Wayland desktop: the session "
+                                "names a desktop this program does not know (cage), no desktop "
+                                "shell that draws the background (plasmashell, GNOME Shell, "
+                                "Cinnamon, xfdesktop) is on the session bus, and its compositor "
+                                "offers no wlroots layer shell for swaybg. The background can be "
+                                "set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, Xfce, KDE "
+                                "Plasma, LXQt, LXDE, sway, compositors with the wlroots layer "
+                                "shell and X11 sessions"));
         QVERIFY(!QFile::exists(SwaybgWallpaper::recordPath(session)));
     }
 

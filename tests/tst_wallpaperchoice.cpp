@@ -118,24 +118,109 @@ private Q_SLOTS:
         QCOMPARE(chooseWallpaperBackend(variables), expected);
     }
 
+    // A session whose variables name no desktop Pictavo knows: the shell that owns the
+    // background on the session bus says which desktop it is, before the root window or swaybg
+    // would draw where that shell hides them, or hides it.
+    void theShellOnTheBusComesBeforeAnyFallback_data()
+    {
+        QTest::addColumn<Environment>("variables");
+        QTest::addColumn<QStringList>("busNames");
+        QTest::addColumn<bool>("busAsked");
+        QTest::addColumn<WallpaperBackend>("expected");
+        const auto names = [](std::initializer_list<const char*> list) {
+            QStringList all;
+            for (const char* name : list)
+                all << QString::fromLatin1(name);
+            return all;
+        };
+        const Environment plasmaWayland = environment(
+            {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"XDG_SESSION_TYPE", "wayland"}});
+        const QStringList plasma = names({"org.freedesktop.DBus", ":1.4", "org.kde.KWin",
+                                          "org.kde.plasmashell", "org.kde.StatusNotifierWatcher"});
+        QTest::newRow("Plasma on Wayland, no desktop named")
+            << plasmaWayland << plasma << true << WallpaperBackend::Plasma;
+        QTest::newRow("Plasma on X, no desktop named")
+            << environment({{"DISPLAY", ":0"}}) << plasma << true << WallpaperBackend::Plasma;
+        QTest::newRow("Plasma under a desktop name Pictavo does not know")
+            << environment({{"XDG_CURRENT_DESKTOP", "plasma-custom"}, {"WAYLAND_DISPLAY", "w"}})
+            << plasma << true << WallpaperBackend::Plasma;
+        QTest::newRow("GNOME on Wayland, no desktop named")
+            << plasmaWayland << names({"org.gnome.Shell", "org.gnome.Mutter.DisplayConfig"}) << true
+            << WallpaperBackend::Gnome;
+        QTest::newRow("GNOME on X, no desktop named")
+            << environment({{"DISPLAY", ":0"}}) << names({"org.gnome.Shell"}) << true
+            << WallpaperBackend::Gnome;
+        QTest::newRow("Cinnamon, which runs GNOME's parts too")
+            << environment({{"DISPLAY", ":0"}})
+            << names({"org.gnome.SettingsDaemon.Color", "org.gnome.Shell", "org.Cinnamon"}) << true
+            << WallpaperBackend::Cinnamon;
+        QTest::newRow("xfdesktop")
+            << environment({{"DISPLAY", ":0"}}) << names({"org.xfce.Xfconf", "org.xfce.xfdesktop"})
+            << true << WallpaperBackend::Xfce;
+        // A name is the whole name: a part or a longer name is not the shell.
+        QTest::newRow("a longer name is not the shell")
+            << plasmaWayland << names({"org.kde.plasmashell.extra", "org.gnome.Shell2"}) << true
+            << WallpaperBackend::Wlroots;
+        QTest::newRow("nothing on the bus: swaybg on Wayland")
+            << plasmaWayland << names({"org.freedesktop.DBus"}) << true
+            << WallpaperBackend::Wlroots;
+        QTest::newRow("nothing on the bus: the root window on X")
+            << environment({{"DISPLAY", ":0"}}) << QStringList() << true << WallpaperBackend::X11;
+        QTest::newRow("a shell, but no display at all")
+            << environment({}) << plasma << true << WallpaperBackend::Plasma;
+        // The session's own word wins, and the bus is not asked then.
+        QTest::newRow("a named desktop beside another's shell")
+            << environment({{"XDG_CURRENT_DESKTOP", "XFCE"}, {"DISPLAY", ":0"}}) << plasma << false
+            << WallpaperBackend::Xfce;
+        QTest::newRow("sway beside a shell")
+            << environment(
+                   {{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}, {"WAYLAND_DISPLAY", "wayland-1"}})
+            << plasma << false << WallpaperBackend::Sway;
+    }
+    void theShellOnTheBusComesBeforeAnyFallback()
+    {
+        QFETCH(Environment, variables);
+        QFETCH(QStringList, busNames);
+        QFETCH(bool, busAsked);
+        QFETCH(WallpaperBackend, expected);
+        QCOMPARE(!sessionNamesItsDesktop(variables), busAsked);
+        QCOMPARE(chooseWallpaperBackend(variables, busNames), expected);
+    }
+
     void aSessionWithoutABackendIsToldWhy_data()
     {
         QTest::addColumn<Environment>("variables");
         QTest::addColumn<QString>("reason");
         const QString noDisplay =
             QStringLiteral("No desktop to set the wallpaper on: no X display");
+        const QString wayland =
+            QStringLiteral("Cannot set the wallpaper of this Wayland desktop: ");
+        const QString shells = QStringLiteral(
+            ", no desktop shell that draws the background (plasmashell, GNOME Shell, Cinnamon, "
+            "xfdesktop) is on the session bus, and ");
         const QString desktops = QStringLiteral(
-            ": its background can only be set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, "
-            "Xfce, KDE Plasma, LXQt, LXDE, sway, compositors with the wlroots layer shell and X11 "
+            ". The background can be set on GNOME, Unity, Budgie, Pantheon, Cinnamon, MATE, Xfce, "
+            "KDE Plasma, LXQt, LXDE, sway, compositors with the wlroots layer shell and X11 "
             "sessions");
         QTest::newRow("nothing set") << environment({}) << noDisplay;
         QTest::newRow("a console") << environment({{"XDG_SESSION_TYPE", "tty"}}) << noDisplay;
-        QTest::newRow("unnamed Wayland desktop")
+        QTest::newRow("unnamed Wayland desktop, no display to reach")
             << environment({{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":1"}})
-            << QStringLiteral("Cannot set the wallpaper of this Wayland desktop") + desktops;
-        QTest::newRow("named Wayland desktop")
+            << wayland +
+                   QStringLiteral("the session names no desktop (XDG_CURRENT_DESKTOP is not "
+                                  "set)") +
+                   shells +
+                   QStringLiteral("no Wayland display can be reached (WAYLAND_DISPLAY is not "
+                                  "set)") +
+                   desktops;
+        QTest::newRow("named Wayland desktop, no display to reach")
             << environment({{"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "Hyprland"}})
-            << QStringLiteral("Cannot set the wallpaper of this Wayland desktop (Hyprland)") +
+            << wayland +
+                   QStringLiteral("the session names a desktop this program does not know "
+                                  "(Hyprland)") +
+                   shells +
+                   QStringLiteral("no Wayland display can be reached (WAYLAND_DISPLAY is not "
+                                  "set)") +
                    desktops;
     }
     void aSessionWithoutABackendIsToldWhy()

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config python3 procps util-linux
   clang-format clang-tidy
   clang libclang-rt-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-wayland libgl-dev
   libxcb1-dev libxcb-randr0-dev libxcb-res0-dev libwayland-dev
   libglib2.0-dev libglib2.0-bin dbus dbus-x11
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 sway nodejs

@@ -98,6 +98,23 @@ QStringList withoutQtOptions(const QStringList& arguments)
 }
 } // namespace
 
+QStringList withQtPlatform(const QStringList& arguments, const QString& platformVariable,
+                           const QString& displayVariable)
+{
+    if (!platformVariable.trimmed().isEmpty())
+        return arguments;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("-platform") ||
+            argument.startsWith(QLatin1String("-platform=")))
+            return arguments;
+    }
+    // The one tried first must be there: a platform that fails says so on standard error.
+    return arguments + QStringList{QStringLiteral("-platform"),
+                                   displayVariable.isEmpty() ? QStringLiteral("wayland;xcb")
+                                                             : QStringLiteral("xcb;wayland")};
+}
+
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;

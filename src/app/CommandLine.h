@@ -22,6 +22,14 @@ struct CommandLine
 // arguments as main() has them, the program's name first.
 CommandLine parseCommandLine(const QStringList& arguments);
 
+// The arguments Qt is started with: arguments, and where neither they (-platform) nor the
+// variable QT_QPA_PLATFORM (platformVariable) name Qt's platform, Qt's X11 platform wherever an
+// X server is named (displayVariable, DISPLAY: Xwayland too), its Wayland platform where none
+// is, each with the other to fall back on. On X11 the window's minimised state is known, which
+// minimising to the tray needs and Wayland's xdg-shell does not report.
+QStringList withQtPlatform(const QStringList& arguments, const QString& platformVariable,
+                           const QString& displayVariable);
+
 // What a request did, said in one line to whoever asked (answer is the running copy's).
 QString requestDoneMessage(const QString& request, const QString& answer);
 

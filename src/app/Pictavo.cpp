@@ -41,31 +41,32 @@ int runPictavo(QApplication& application, const QString& request)
     QtDialogs dialogs;
     DesktopShell shell;
 
-    // The session says which desktop draws the background; asked once, used at every switch.
+    // The session's variables, read once; with the shells on its bus, they tell at each switch
+    // which desktop draws the background.
     QHash<QString, QString> environment;
     const QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     for (const QString& name : variables.keys())
         environment.insert(name, variables.value(name));
-    const WallpaperBackend backend = chooseWallpaperBackend(environment);
     InstanceLock& instanceLock = *system.instanceLock;
     X11WindowFraming windowFraming;
-    Services services{*system.settings,
-                      *system.fileSystem,
-                      dialogs,
-                      shell,
-                      *system.clock,
-                      instanceLock,
-                      *system.autostart,
-                      windowFraming,
-                      programFilesFolder(QCoreApplication::applicationDirPath()),
-                      QCoreApplication::applicationFilePath(),
-                      [backend, environment] { return makeWallpaper(backend, environment); },
-                      [&instanceLock] {
-                          // Everything worth keeping is on disk: end now, wherever the
-                          // window was in the middle of.
-                          instanceLock.release();
-                          endProcessNow();
-                      }};
+    Services services{
+        *system.settings,
+        *system.fileSystem,
+        dialogs,
+        shell,
+        *system.clock,
+        instanceLock,
+        *system.autostart,
+        windowFraming,
+        programFilesFolder(QCoreApplication::applicationDirPath()),
+        QCoreApplication::applicationFilePath(),
+        [environment] { return makeWallpaper(sessionWallpaperBackend(environment), environment); },
+        [&instanceLock] {
+            // Everything worth keeping is on disk: end now, wherever the
+            // window was in the middle of.
+            instanceLock.release();
+            endProcessNow();
+        }};
 
     Form1 form(services);
     dialogs.setParentWidget(&form);

@@ -5,6 +5,11 @@
 
 #include <memory>
 
+// The backend for the session as it is at this moment: its variables, and where they name no
+// desktop, the shells on its session bus (asked each time: a shell may start after this
+// program, or be replaced).
+WallpaperBackend sessionWallpaperBackend(const QHash<QString, QString>& environment);
+
 // The backend's Wallpaper, built by this operating system's list of backends. None gives one
 // whose every step fails, saying why.
 std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,

@@ -579,6 +579,9 @@ debian-package)
   [[ -f $deb ]] || fail "no package made: $(ls "$work/package")"
   dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6 (>=' ||
     fail "the dependencies were not worked out: $(dpkg-deb -f "$deb" Depends)"
+  # Qt's Wayland platform, which nothing links, for a session with no X server.
+  dpkg-deb -f "$deb" Depends | grep -qw 'qt6-wayland' ||
+    fail "the package does not depend on qt6-wayland: $(dpkg-deb -f "$deb" Depends)"
   purge=1
   apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || fail "apt-get install failed: $(tail -n 5 "$work/apt.log")"
   mapfile -t files < <(dpkg -L pictavo)

@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     for (const QString& name : variables.keys())
         environment.insert(name, variables.value(name));
     prepareImageReaders();
-    const WallpaperBackend backend = chooseWallpaperBackend(environment);
+    const WallpaperBackend backend = sessionWallpaperBackend(environment);
     std::printf("backend %d\n", int(backend));
     try {
         const std::unique_ptr<Wallpaper> wallpaper = makeWallpaper(backend, environment);

@@ -49,4 +49,6 @@ target_link_libraries(pictavo_wallpaper_linux
           pictavo_wallpaper_plasma pictavo_wallpaper_command pictavo_wallpaper_swaybg
           # The rest of platform/WallpaperFactory.h: the image readers set up for the decoder.
           pictavo_wallpaper_picture
-          pictavo_common)
+          pictavo_common
+          # The session bus, where the desktop shell is looked for.
+          Qt6::DBus)

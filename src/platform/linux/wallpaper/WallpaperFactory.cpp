@@ -8,12 +8,39 @@
 #include "platform/linux/wallpaper/xfconf/XfconfWallpaper.h"
 #include "platform/NoWallpaper.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+
 namespace {
+// The names on the session bus; none when there is no bus or it does not answer in time.
+QStringList sessionBusNames()
+{
+    constexpr int kAnswerMs = 2000;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return {};
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus"),
+                                                QStringLiteral("ListNames")),
+                 QDBus::Block, kAnswerMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().constFirst().toStringList();
+}
+
 std::unique_ptr<Wallpaper> rootWallpaper(const QString& display)
 {
     return std::make_unique<X11Wallpaper>(display);
 }
 } // namespace
+
+WallpaperBackend sessionWallpaperBackend(const QHash<QString, QString>& environment)
+{
+    return chooseWallpaperBackend(
+        environment, sessionNamesItsDesktop(environment) ? QStringList() : sessionBusNames());
+}
 
 std::unique_ptr<Wallpaper> makeWallpaper(WallpaperBackend backend,
                                          const QHash<QString, QString>& environment)

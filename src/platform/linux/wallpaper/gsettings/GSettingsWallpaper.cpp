@@ -23,6 +23,8 @@ struct Gio
     decltype(&g_settings_new) settingsNew = nullptr;
     decltype(&g_settings_is_writable) isWritable = nullptr;
     decltype(&g_settings_set_string) setString = nullptr;
+    decltype(&g_settings_delay) delay = nullptr;
+    decltype(&g_settings_apply) applyChanges = nullptr;
     decltype(&g_settings_sync) sync = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
 
@@ -64,6 +66,8 @@ private:
                resolve(library, "g_settings_new", settingsNew, why) &&
                resolve(library, "g_settings_is_writable", isWritable, why) &&
                resolve(library, "g_settings_set_string", setString, why) &&
+               resolve(library, "g_settings_delay", delay, why) &&
+               resolve(library, "g_settings_apply", applyChanges, why) &&
                resolve(library, "g_settings_sync", sync, why) &&
                resolve(library, "g_object_unref", objectUnref, why);
     }
@@ -138,6 +142,9 @@ void GSettingsWallpaper::apply()
     const std::unique_ptr<GSettings, decltype(objectUnref)> settings(
         gio->settingsNew(id.constData()), objectUnref);
 
+    // The keys go out together, as one change: the desktop redraws once, never showing the new
+    // picture in the old way, and a key that fails leaves the others as they were.
+    gio->delay(settings.get());
     const QString picture = m_schema.pictureIsUri
                                 ? QUrl::fromLocalFile(m_picture).toString(QUrl::FullyEncoded)
                                 : m_picture;
@@ -147,5 +154,6 @@ void GSettingsWallpaper::apply()
     if (!m_schema.darkPictureKey.isEmpty() &&
         gio->hasKey(schema.get(), m_schema.darkPictureKey.toUtf8().constData()))
         setString(*gio, settings.get(), schema.get(), m_schema, m_schema.darkPictureKey, picture);
+    gio->applyChanges(settings.get());
     gio->sync();
 }

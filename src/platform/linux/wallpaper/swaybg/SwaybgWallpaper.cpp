@@ -372,7 +372,7 @@ void SwaybgWallpaper::apply()
 
     const std::optional<Process> previous = readRecord(record);
     // swaybg's standard error, kept in memory only: it may write to it for as long as it runs.
-    const Descriptor log(::memfd_create("swaybg", MFD_CLOEXEC));
+    const Descriptor log(::memfd_create("swaybg", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (log.get() < 0)
         throw Failure(QStringLiteral("Cannot set the %1 wallpaper: no room for the messages of "
                                      "swaybg: %2")
@@ -417,6 +417,11 @@ void SwaybgWallpaper::apply()
             break;
         ::poll(nullptr, 0, 10);
     }
+
+    // Nothing reads the log from here on, and swaybg may run for weeks: emptied and sealed
+    // against growing, so that whatever it goes on writing is refused, not kept.
+    if (::ftruncate(log.get(), 0) == 0)
+        ::fcntl(log.get(), F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SEAL);
 
     // Recorded before the previous one ends: whatever happens next, the one showing is known.
     const QString unwritten = writeRecord(record, started);
