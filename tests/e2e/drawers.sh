@@ -19,6 +19,16 @@ if ((EUID == 0)); then
   rm -rf "$home"
   exit "$status"
 fi
+# What the desktops start and leave behind once their starter has gone (plasmashell's kio
+# workers and plasma_waitforname, the bus's services) comes to this script, as to a session's
+# manager, rather than to the system's first process: the cleanup ends it by its process id.
+if [[ -z ${DRAWERS_SUBREAPER:-} ]]; then
+  exec env DRAWERS_SUBREAPER=1 python3 -c 'import ctypes, os, sys
+PR_SET_CHILD_SUBREAPER = 36
+if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+    sys.exit("drawers.sh: cannot become a subreaper: " + os.strerror(ctypes.get_errno()))
+os.execv(sys.argv[1], sys.argv[1:])' "$0" "$@"
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/drawer.XXXXXX")
 export HOME=${HOME:-$work} XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -27,11 +37,27 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY SWAYSOCK XDG_CURRENT_DESKTOP XDG_SESSION_TYPE DBUS_SESSION_BUS_ADDRESS
 pids=()
+# The running processes whose parent is this script: those it started, and those it adopted.
+children() {
+  local file stat state ppid
+  for file in /proc/[0-9]*/stat; do
+    read -r stat 2>/dev/null <"$file" || continue
+    stat=${stat##*) } # what follows the command name, which may hold anything
+    read -r state ppid _ <<<"$stat"
+    [[ $ppid == "$$" && $state != Z && ${file//[^0-9]/} != "$BASHPID" ]] && echo "${file//[^0-9]/}"
+  done
+}
 cleanup() {
-  local i
+  local i pid tries=50
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null; done
   [[ -n ${DBUS_SESSION_BUS_PID:-} ]] && kill "$DBUS_SESSION_BUS_PID" 2>/dev/null
+  # What is left (the bus's services, what the desktops left behind) is asked to end, and
+  # killed after 5 s.
+  for pid in $(children); do kill "$pid" 2>/dev/null; done
+  while [[ -n $(children) ]] && ((--tries > 0)); do sleep 0.1; done
+  for pid in $(children); do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
