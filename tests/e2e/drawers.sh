@@ -4,8 +4,11 @@
 # sets a red, then a green picture, then a 2:1 picture whose left quarter is red and the rest
 # blue. The screen itself is read back: each colour at points no icon covers, and the red/blue
 # edge at a quarter of the width, where only a stretch puts it (zoom, centre and tile put it
-# elsewhere, fit leaves bands above and below).
+# elsewhere, fit leaves bands above and below). On the heavy desktops (gnome-shell, on X11 and
+# Wayland, plasmashell, on X11 and Wayland, cinnamon: tools/test-heavy-desktops.sh) the whole
+# program is run too, switching between two pictures on its schedule, and read back the same way.
 #   drawers.sh DRAWER   under with-xvfb.sh; PICTAVO_TEST_BIN names the folder of setwallpaper
+#                       (and of pictavo and settingsvalue, for the heavy desktops)
 # As root it runs itself again as nobody: caja refuses to run as root.
 set -uo pipefail
 
@@ -144,7 +147,7 @@ set_picture() {
   grep -q "^backend $expected_backend\$" "$work/set.out" || fail "chose $(head -n 1 "$work/set.out"), not backend $expected_backend"
   [[ -z ${without_swaybg:-} ]] || no_swaybg || fail "setwallpaper $1 started swaybg"
 }
-# Ends a program start started, by its process id, and forgets it.
+# Ends a program that start started, by its process id, and forgets it.
 stop() { # PID
   local i
   kill "$1" 2>/dev/null
@@ -542,8 +545,8 @@ plasmashell | plasmashell-wayland | plasmashell-wayland-unnamed)
       fail "unclear report: $(cat "$work/set.out")"
     note "colour desktops: $(grep -v "^backend" "$work/set.out")"
   fi
-  # plasmashell leaves plasma_waitforname behind, which ends with its bus: cleanup ends the
-  # session bus this script started, by its process id.
+  # plasmashell leaves plasma_waitforname and its kio workers behind: this script adopts them,
+  # and the cleanup ends them by their process ids, after the session bus.
   ;;
 *) fail "no such drawer" ;;
 esac
