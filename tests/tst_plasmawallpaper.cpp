@@ -86,7 +86,7 @@ class TestPlasmaWallpaper : public QObject
         const QString harness = QStringLiteral(R"(
 const fs = require('fs');
 const url = require('url');
-const made = process.argv[2].split(',').map(plugin => ({
+const made = JSON.parse(process.argv[2]).map(plugin => ({
     wallpaperPlugin: plugin, currentConfigGroup: [], written: {},
     writeConfig(key, value) { this.written[JSON.stringify(this.currentConfigGroup) + key] = value; },
 }));
@@ -104,8 +104,10 @@ process.stdout.write(JSON.stringify(made.map(d => {
 })));
 )");
         QProcess run;
+        const QByteArray pluginList =
+            QJsonDocument(QJsonArray::fromStringList(plugins)).toJson(QJsonDocument::Compact);
         run.start(node,
-                  {QStringLiteral("-e"), harness, file.fileName(), plugins.join(QLatin1Char(','))});
+                  {QStringLiteral("-e"), harness, file.fileName(), QString::fromUtf8(pluginList)});
         if (!run.waitForFinished() || run.exitCode() != 0)
             qWarning("node: %s", run.readAllStandardError().constData());
         const QJsonDocument result = QJsonDocument::fromJson(run.readAllStandardOutput());
@@ -172,7 +174,7 @@ private Q_SLOTS:
     }
 
     // A slideshow gives way to the picture; a desktop on no picture plugin at all is a
-    // failure, not a silent success.
+    // failure, not a silent success, and so is a shell with no desktop yet.
     void slideshowsTakeThePictureAndNoDesktopChangedIsAFailure_data()
     {
         QTest::addColumn<QStringList>("plugins");
@@ -189,6 +191,8 @@ private Q_SLOTS:
         QTest::newRow("a desktop without a plugin")
             << QStringList{QString()} << QStringList()
             << "none of the 1 desktops shows a picture or a slideshow";
+        QTest::newRow("no desktop loaded yet")
+            << QStringList() << QStringList() << "plasmashell has not loaded its desktops yet";
     }
     void slideshowsTakeThePictureAndNoDesktopChangedIsAFailure()
     {
@@ -212,23 +216,37 @@ private Q_SLOTS:
         }
     }
 
+    // A refusal is reported as the shell words it, except an error the script itself threw,
+    // whose message alone says why.
     void theShellsRefusalIsReported_data()
     {
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("widgets locked") << QStringLiteral("Widgets are locked");
-        QTest::newRow("script error")
-            << QStringLiteral("Error: TypeError: desktops is not a function");
+        QTest::addColumn<QString>("reported");
+        const QString answered = QStringLiteral("org.kde.plasmashell answered "
+                                                "org.kde.plasmashell.Error: ");
+        QTest::newRow("widgets locked") << QStringLiteral("Widgets are locked")
+                                        << answered + QStringLiteral("Widgets are locked");
+        const QString typeError =
+            QStringLiteral("Error: TypeError: desktops is not a function at line 2");
+        QTest::newRow("script error") << typeError << answered + typeError;
+        QTest::newRow("thrown by the script, with plasmashell's backtrace")
+            << QStringLiteral("Error: Error: plasmashell has not loaded its desktops yet at "
+                              "line 4\nBacktrace:\n%entry@:4")
+            << QStringLiteral("plasmashell has not loaded its desktops yet");
+        QTest::newRow("thrown by the script, without a backtrace")
+            << QStringLiteral(
+                   "Error: Error: none of the 2 desktops shows a picture or a slideshow at line 18")
+            << QStringLiteral("none of the 2 desktops shows a picture or a slideshow");
     }
     void theShellsRefusalIsReported()
     {
         QFETCH(QString, refusal);
+        QFETCH(QString, reported);
         m_shell->answer(PlasmaShellStandIn::Answer::Refuse, refusal);
         PlasmaWallpaper wallpaper;
         wallpaper.setPicture(makePicture(m_pictures.path(), QStringLiteral("refused.jpg")));
         QCOMPARE(applyFailure(wallpaper),
-                 QStringLiteral("Cannot set the KDE Plasma wallpaper: org.kde.plasmashell "
-                                "answered org.kde.plasmashell.Error: ") +
-                     refusal);
+                 QStringLiteral("Cannot set the KDE Plasma wallpaper: ") + reported);
     }
 
     void withoutPlasmashellTheFailureNamesIt()

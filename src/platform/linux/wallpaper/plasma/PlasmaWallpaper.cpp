@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -16,6 +17,17 @@ constexpr int callTimeoutMs = 5000;
 [[noreturn]] void fail(const QString& why)
 {
     throw Failure(QStringLiteral("Cannot set the KDE Plasma wallpaper: %1").arg(why));
+}
+
+// The message an Error the script threw carries, out of plasmashell's answer, which wraps it
+// as "Error: Error: MESSAGE at line N" and adds a backtrace; nothing for any other answer.
+QString thrownByScript(const QString& answer)
+{
+    static const QRegularExpression thrown(
+        QStringLiteral(R"(^Error: Error: (.+?) at line \d+\s*(?:Backtrace:.*)?$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = thrown.match(answer);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 } // namespace
@@ -48,9 +60,12 @@ QString PlasmaWallpaper::script(const QString& picture)
     // FillMode 0 is Plasma's "Stretch": the picture fills the screen, aspect ignored. A
     // slideshow gives way to the one picture, as Plasma's own scripts switch a desktop's
     // plugin; a desktop showing something else (a plain colour, ...) keeps it. None changed is
-    // an error, which plasmashell answers the call with.
+    // an error, which plasmashell answers the call with; so is a shell that has not loaded its
+    // desktops yet, as right after it starts.
     return QStringLiteral("const picture = %1;\n"
                           "const all = desktops();\n"
+                          "if (all.length === 0)\n"
+                          "    throw new Error(\"plasmashell has not loaded its desktops yet\");\n"
                           "let changed = 0;\n"
                           "for (let i = 0; i < all.length; ++i) {\n"
                           "    const desktop = all[i];\n"
@@ -80,7 +95,10 @@ void PlasmaWallpaper::apply()
                                                        QStringLiteral("evaluateScript"));
     call.setArguments({script(m_picture)});
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        fail(QStringLiteral("%1 answered %2: %3")
-                 .arg(service, reply.errorName(), reply.errorMessage()));
+    if (reply.type() != QDBusMessage::ErrorMessage)
+        return;
+    if (const QString why = thrownByScript(reply.errorMessage()); !why.isEmpty())
+        fail(why);
+    fail(
+        QStringLiteral("%1 answered %2: %3").arg(service, reply.errorName(), reply.errorMessage()));
 }
