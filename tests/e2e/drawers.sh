@@ -14,14 +14,7 @@ set -uo pipefail
 
 drawer=${1:?drawer}
 bin=${PICTAVO_TEST_BIN:?}
-if ((EUID == 0)); then
-  home=$(mktemp -d "${TMPDIR:-/tmp}/drawers.XXXXXX") || exit 1
-  chown 65534:65534 "$home"
-  setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$home" "$0" "$@"
-  status=$?
-  rm -rf "$home"
-  exit "$status"
-fi
+source "$(dirname "$0")/as-nobody.sh"
 # What the desktops start and leave behind once their starter has gone (plasmashell's kio
 # workers and plasma_waitforname, the bus's services) comes to this script, as to a session's
 # manager, rather than to the system's first process: the cleanup ends it by its process id.
@@ -64,20 +57,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL [$drawer]: $*" >&2
-  local log
-  for log in "$work"/*.log; do [[ -s $log ]] && { echo "--- ${log##*/}:" >&2; tail -n 15 "$log" >&2; }; done
-  exit 1
-}
-note() { echo "[$drawer] $*"; }
-wait_for() { # SECONDS WHAT COMMAND...
-  local tries=$(($1 * 10)) what=$2; shift 2
-  until "$@" >/dev/null 2>&1; do
-    ((--tries > 0)) || fail "waited for $what${shown:+ (last seen: $shown)}"
-    sleep 0.1
-  done
-}
+check=$drawer
+source "$(dirname "$0")/check-steps.sh"
 
 # A desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) of the given class is mapped.
 desktop_window() { # CLASS
@@ -86,11 +67,6 @@ desktop_window() { # CLASS
     xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DESKTOP && return 0
   done
   return 1
-}
-start() { # LOG COMMAND...
-  local log=$work/$1.log; shift
-  "$@" >"$log" 2>&1 &
-  pids+=($!)
 }
 
 # The screen's colour at a point: R, G, B, K (black) or its numbers.
@@ -122,14 +98,14 @@ colour_at() { # X,Y (of the last shot)
   else echo "$r,$g,$b"; fi
 }
 # shows POINT=COLOUR...: the screen shows each colour at its point.
-shown=
+seen=
 shows() {
   local pair colour
   take_shot || return 1
-  shown=
+  seen=
   for pair in "$@"; do
     colour=$(colour_at "${pair%%=*}" 2>/dev/null)
-    shown+="${pair%%=*}=$colour "
+    seen+="${pair%%=*}=$colour "
     [[ $colour == "${pair#*=}" ]] || return 1
   done
 }

@@ -8,14 +8,7 @@
 set -uo pipefail
 
 bin=${PICTAVO_TEST_BIN:?}
-if ((EUID == 0)); then
-  home=$(mktemp -d "${TMPDIR:-/tmp}/native-wayland.XXXXXX") || exit 1
-  chown 65534:65534 "$home"
-  setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$home" "$0" "$@"
-  status=$?
-  rm -rf "$home"
-  exit "$status"
-fi
+source "$(dirname "$0")/as-nobody.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/native-wayland.XXXXXX")
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
@@ -36,25 +29,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL [native-wayland]: $*" >&2
-  local log
-  for log in "$work"/*.log; do [[ -s $log ]] && { echo "--- ${log##*/}:" >&2; tail -n 20 "$log" >&2; }; done
-  exit 1
-}
-note() { echo "[native-wayland] $*"; }
-wait_for() { # SECONDS WHAT COMMAND...
-  local limit=$1 tries=$(($1 * 10)) what=$2; shift 2
-  until "$@" >/dev/null 2>&1; do
-    ((--tries > 0)) || fail "waited $limit s for $what${seen:+ (last seen: $seen)}"
-    sleep 0.1
-  done
-}
-start() { # LOG COMMAND...
-  local log=$work/$1.log; shift
-  "$@" >"$log" 2>&1 &
-  pids+=($!)
-}
+check=native-wayland
+source "$(dirname "$0")/check-steps.sh"
 
 # A session bus of the run's own, as a session has one.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
