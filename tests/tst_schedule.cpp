@@ -32,6 +32,25 @@ private Q_SLOTS:
         QCOMPARE(FormatCountdown(seconds), shown);
     }
 
+    void dailyCountdown_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << qint64(0) << "00:00:00";
+        QTest::newRow("a second short of a day") << qint64(86399) << "23:59:59";
+        // The day the clock goes back, or set back across a time that fired.
+        QTest::newRow("a day and an hour") << qint64(90000 - 1) << "24:59:59";
+        QTest::newRow("a day and ten seconds") << qint64(86410) << "24:00:10";
+        QTest::newRow("more than shown") << qint64(1000000) << "99:59:59";
+        QTest::newRow("negative") << qint64(-5) << "00:00:00";
+    }
+    void dailyCountdown()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, shown);
+        QCOMPARE(FormatDailyCountdown(seconds), shown);
+    }
+
     void secondsUntilChosenTime_data()
     {
         QTest::addColumn<QTime>("now");
@@ -135,6 +154,58 @@ private Q_SLOTS:
         QCOMPARE(dueBetween(previous, now, QTime(10, 0),
                             day < 0 ? std::nullopt : std::optional<int>(day)),
                  due);
+    }
+
+    // The moment a time of day names on the wall clock of a zone, on the days it changes.
+    void momentOfADay_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("chosen");
+        QTest::addColumn<QDateTime>("moment"); // in UTC
+        const auto utc = [](int mo, int d, int h, int mi) {
+            return QDateTime(QDate(2025, mo, d), QTime(h, mi), Qt::UTC);
+        };
+        QTest::newRow("Berlin, jumped over: when the clock lands")
+            << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QTime(2, 30)
+            << utc(3, 30, 1, 0);
+        QTest::newRow("Berlin, before the jump")
+            << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QTime(1, 59, 59)
+            << utc(3, 30, 0, 59).addSecs(59);
+        QTest::newRow("Berlin, after the jump")
+            << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QTime(3, 0) << utc(3, 30, 1, 0);
+        QTest::newRow("Berlin, shown twice: the first")
+            << QByteArray("Europe/Berlin") << QDate(2025, 10, 26) << QTime(2, 30)
+            << utc(10, 26, 0, 30);
+        QTest::newRow("Berlin, after going back")
+            << QByteArray("Europe/Berlin") << QDate(2025, 10, 26) << QTime(3, 0)
+            << utc(10, 26, 2, 0);
+        QTest::newRow("Lord Howe, jumped over by half an hour")
+            << QByteArray("Australia/Lord_Howe") << QDate(2025, 10, 5) << QTime(2, 15)
+            << utc(10, 4, 15, 30);
+        QTest::newRow("Lord Howe, shown twice: the first")
+            << QByteArray("Australia/Lord_Howe") << QDate(2025, 4, 6) << QTime(1, 45)
+            << utc(4, 5, 14, 45);
+        QTest::newRow("UTC") << QByteArray("UTC") << QDate(2025, 3, 30) << QTime(2, 30)
+                             << utc(3, 30, 2, 30);
+    }
+    void momentOfADay()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(QTime, chosen);
+        QFETCH(QDateTime, moment);
+        const QDateTime like(QDate(2025, 1, 1), QTime(12, 0), QTimeZone(zone));
+        const QDateTime found = momentOn(day, chosen, like);
+        QCOMPARE(found.toMSecsSinceEpoch(), moment.toMSecsSinceEpoch());
+        QCOMPARE(found.timeZone(), like.timeZone());
+        // A tick on it finds it due; the second after it, the countdown is at the next day's.
+        const QDateTime tick = moment.toTimeZone(like.timeZone());
+        QVERIFY(dueBetween(tick.addMSecs(-1), tick, chosen));
+        QVERIFY(!dueBetween(tick, tick.addSecs(1), chosen));
+        QCOMPARE(SecondsUntilChosenTime(tick.addMSecs(-1000), chosen), 1);
+        QCOMPARE(SecondsUntilChosenTime(tick.addSecs(1), chosen),
+                 tick.addSecs(1).secsTo(momentOn(day.addDays(1), chosen, like)));
     }
 
     void weeklyTimeText_data()

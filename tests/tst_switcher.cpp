@@ -9,6 +9,7 @@
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
 #include "platform/WallpaperFactory.h"
+#include "switching/Schedule.h"
 #include "switching/Switcher.h"
 #include "switching/SwitchingControls.h"
 
@@ -625,6 +626,98 @@ private Q_SLOTS:
         rig.clock.elapse(1);
         QCOMPARE(rig.desktop.applied.size(), 1);
         QVERIFY(rig.controls.statuses.contains(kCountdown + QStringLiteral("00:00:01")));
+    }
+
+    // Daily and weekly times on the days the clock changes, on the wall clock of a zone: a
+    // time the clock jumps over fires when the jump lands, a time it shows twice fires the
+    // first time, each once, and the countdown always reads the time left to what fires. Set
+    // back across it afterwards, the clock does not fire it again.
+    void aTimeFiresOnceOnTheDaysTheClockChanges_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QTime>("chosen");
+        QTest::addColumn<int>("day"); // -1: daily
+        QTest::addColumn<QDateTime>("fires");
+        QTest::addColumn<QDateTime>("then"); // the next time it fires
+        const auto utc = [](int y, int mo, int d, int h, int mi) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
+        };
+        // Berlin: 02:00 CET jumps to 03:00 CEST on 30 March 2025, 03:00 CEST goes back to
+        // 02:00 CET on 26 October.
+        QTest::newRow("Berlin spring, daily") << QByteArray("Europe/Berlin") << QTime(2, 30) << -1
+                                              << utc(2025, 3, 30, 1, 0) << utc(2025, 3, 31, 0, 30);
+        QTest::newRow("Berlin spring, weekly on Sunday")
+            << QByteArray("Europe/Berlin") << QTime(2, 30) << 0 << utc(2025, 3, 30, 1, 0)
+            << utc(2025, 4, 6, 0, 30);
+        QTest::newRow("Berlin autumn, daily")
+            << QByteArray("Europe/Berlin") << QTime(2, 30) << -1 << utc(2025, 10, 26, 0, 30)
+            << utc(2025, 10, 27, 1, 30);
+        QTest::newRow("Berlin autumn, weekly on Sunday")
+            << QByteArray("Europe/Berlin") << QTime(2, 30) << 0 << utc(2025, 10, 26, 0, 30)
+            << utc(2025, 11, 2, 1, 30);
+        // Lord Howe Island moves its clock by half an hour: 02:00 (+10:30) jumps to 02:30
+        // (+11) on 5 October 2025, 02:00 (+11) goes back to 01:30 (+10:30) on 6 April.
+        QTest::newRow("Lord Howe spring, daily")
+            << QByteArray("Australia/Lord_Howe") << QTime(2, 15) << -1 << utc(2025, 10, 4, 15, 30)
+            << utc(2025, 10, 5, 15, 15);
+        QTest::newRow("Lord Howe autumn, weekly on Sunday")
+            << QByteArray("Australia/Lord_Howe") << QTime(1, 45) << 0 << utc(2025, 4, 5, 14, 45)
+            << utc(2025, 4, 12, 15, 15);
+        QTest::newRow("Lord Howe autumn, daily")
+            << QByteArray("Australia/Lord_Howe") << QTime(1, 45) << -1 << utc(2025, 4, 5, 14, 45)
+            << utc(2025, 4, 6, 15, 15);
+        QTest::newRow("UTC, daily") << QByteArray("UTC") << QTime(2, 30) << -1
+                                    << utc(2025, 3, 30, 2, 30) << utc(2025, 3, 31, 2, 30);
+    }
+    void aTimeFiresOnceOnTheDaysTheClockChanges()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QTime, chosen);
+        QFETCH(int, day);
+        QFETCH(QDateTime, fires);
+        QFETCH(QDateTime, then);
+        const QTimeZone wallClock(zone);
+        QVERIFY(wallClock.isValid());
+        // Two hours before, on the zone's wall clock, a quarter second into a second.
+        Rig rig(fires.addSecs(-7200).addMSecs(250).toTimeZone(wallClock));
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.controls.chosenMode =
+            day < 0 ? SwitchingControls::Mode::Daily : SwitchingControls::Mode::Weekly;
+        rig.controls.day = std::max(day, 0);
+        rig.controls.time = chosen;
+        const QString weekday = day < 0 ? QString() : QStringLiteral(" [Sunday]");
+        const auto countdownTo = [&](const QDateTime& moment) -> QString {
+            const qint64 left = (rig.clock.now().msecsTo(moment) + 999) / 1000;
+            // Daily, the hours of a day and more are shown: a time that already fired today
+            // is a day and more away.
+            return kCountdown +
+                   (day < 0 ? Schedule::FormatDailyCountdown(left)
+                            : Schedule::FormatCountdown(left)) +
+                   weekday;
+        };
+        QList<QDateTime> switched;
+        // Four hours a second at a time: across the change of the clock and the hour after.
+        for (int second = 0; second < 4 * 3600; ++second) {
+            const qsizetype before = rig.desktop.applied.size();
+            rig.tick();
+            if (rig.desktop.applied.size() > before) {
+                switched.append(rig.clock.now());
+                continue;
+            }
+            QCOMPARE(rig.controls.status, countdownTo(switched.isEmpty() ? fires : then));
+        }
+        QCOMPARE(switched.size(), 1);
+        QCOMPARE(switched.first().toMSecsSinceEpoch() / 1000, fires.toMSecsSinceEpoch() / 1000);
+        // Set back ten seconds across the moment that fired: not again.
+        rig.clock.set(fires.addSecs(5).addMSecs(250).toTimeZone(wallClock));
+        rig.tick();
+        rig.clock.set(fires.addSecs(-5).addMSecs(250).toTimeZone(wallClock));
+        for (int second = 0; second < 20; ++second) {
+            rig.tick();
+            QCOMPARE(rig.controls.status, countdownTo(then));
+        }
+        QCOMPARE(rig.desktop.applied.size(), 1);
+        QCOMPARE(rig.boxes(), 0);
     }
 
     void choosingAModeSetsTheCounters()

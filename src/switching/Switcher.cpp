@@ -70,14 +70,14 @@ void Switcher::restIfUnseen()
         ticks = std::min(m_totalKnown ? qint64(TotalSeconds) - ElapsedSeconds : kLongest, kLongest);
         break;
     case SwitchingControls::Mode::Daily:
-        ticks = std::min<qint64>(
-            Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime()),
-            kClockLook);
+        ticks = std::min<qint64>(Schedule::SecondsUntilChosenTime(
+                                     m_tools.clock.now(), m_tools.controls.chosenTime(), m_fired),
+                                 kClockLook);
         break;
     case SwitchingControls::Mode::Weekly:
         ticks = std::min(Schedule::secondsUntilWeekly(m_tools.clock.now(),
                                                       m_tools.controls.weeklyIndex(),
-                                                      m_tools.controls.chosenTime()),
+                                                      m_tools.controls.chosenTime(), m_fired),
                          kClockLook);
         break;
     case SwitchingControls::Mode::None:
@@ -210,27 +210,28 @@ void Switcher::tick(const QDateTime& previous, const QDateTime& now)
 
     bool due = false;
     switch (m_tools.controls.mode()) {
-    case SwitchingControls::Mode::Weekly: {
-        // Read in UTC when the mode was changed during the yield above.
-        const QDateTime local = now.toLocalTime();
-        const QTime chosen = m_tools.controls.chosenTime();
-        const int day = m_tools.controls.weeklyIndex();
-        m_tools.controls.setStatus(
-            kCountdown +
-            Schedule::FormatCountdown(Schedule::secondsUntilWeekly(local, day, chosen)) +
-            QStringLiteral(" [") + m_tools.controls.weeklyText() + QLatin1Char(']'));
-        m_tools.pump.now();
-        due = Schedule::dueBetween(previous.toLocalTime(), local, chosen, day);
-        break;
-    }
+    case SwitchingControls::Mode::Weekly:
     case SwitchingControls::Mode::Daily: {
-        const QDateTime local = now.toLocalTime();
+        // Read in UTC when the mode was changed during the yield above: read again, in the
+        // clock's own zone.
+        const QDateTime local = now.timeSpec() == Qt::UTC ? m_tools.clock.now() : now;
         const QTime chosen = m_tools.controls.chosenTime();
+        const std::optional<int> day = m_tools.controls.mode() == SwitchingControls::Mode::Weekly
+                                           ? std::optional<int>(m_tools.controls.weeklyIndex())
+                                           : std::nullopt;
+        const qint64 seconds = day ? Schedule::secondsUntilWeekly(local, *day, chosen, m_fired)
+                                   : Schedule::SecondsUntilChosenTime(local, chosen, m_fired);
         m_tools.controls.setStatus(
             kCountdown +
-            Schedule::FormatCountdown(Schedule::SecondsUntilChosenTime(local, chosen)));
+            (day ? Schedule::FormatCountdown(seconds) : Schedule::FormatDailyCountdown(seconds)) +
+            (day ? QStringLiteral(" [") + m_tools.controls.weeklyText() + QLatin1Char(']')
+                 : QString()));
         m_tools.pump.now();
-        due = Schedule::dueBetween(previous.toLocalTime(), local, chosen);
+        const QDateTime moment = Schedule::dueMoment(previous, local, chosen, day, m_fired);
+        if (moment.isValid()) {
+            m_fired = moment; // once, even if the clock is set back across it
+            due = true;
+        }
         break;
     }
     case SwitchingControls::Mode::Interval:
@@ -397,8 +398,8 @@ void Switcher::weeklyOrDailyChosen()
 {
     wake();
     if (Schedule::timeToText(m_tools.controls.chosenTime()).contains(QLatin1Char(':')))
-        TotalSeconds =
-            Schedule::SecondsUntilChosenTime(m_tools.clock.now(), m_tools.controls.chosenTime());
+        TotalSeconds = Schedule::SecondsUntilChosenTime(m_tools.clock.now(),
+                                                        m_tools.controls.chosenTime(), m_fired);
 }
 
 void Switcher::chosenTimeChanged()

@@ -109,6 +109,7 @@ private:
     bool m_on = false;
     std::mt19937 m_random{0};
     QDateTime m_previousTick; // for catching up on a daily or weekly moment
+    QDateTime m_fired;        // the daily or weekly moment that switched last
     bool m_ticking = false;
     bool m_intervalWrong = false; // reported, and not yet put right
     bool m_totalKnown = false;    // the interval boxes have held a good total
