@@ -1,5 +1,7 @@
+#include "FakeClock.h"
 #include "core/ListSaver.h"
 #include "platform/linux/IniSettings.h"
+#include "platform/linux/SystemClock.h"
 
 #include <QSemaphore>
 #include <QSettings>
@@ -44,8 +46,12 @@ struct EditDuringAWrite
     QSemaphore hold;
     RecordingWrite record;
     QString files = QStringLiteral("first");
-    ListSaver saver{
-        [this] { return [v = lists(files, {})] { return v; }; }, record.function(), {}, 10ms};
+    SystemClock clock;
+    ListSaver saver{clock,
+                    [this] { return [v = lists(files, {})] { return v; }; },
+                    record.function(),
+                    {},
+                    10ms};
 
     EditDuringAWrite()
     {
@@ -71,12 +77,14 @@ private Q_SLOTS:
         QString files = QStringLiteral("/p/a.jpg");
         std::thread::id writer;
         QList<Settings::Status> outcomes;
-        ListSaver saver([&] { return [v = lists(files, QStringLiteral("/p/F;x/"))] { return v; }; },
-                        [&](const Values& values) {
-                            writer = std::this_thread::get_id();
-                            return ini.writeMany(values);
-                        },
-                        [&](Settings::Status status) { outcomes.append(status); }, 50ms);
+        SystemClock clock;
+        ListSaver saver(
+            clock, [&] { return [v = lists(files, QStringLiteral("/p/F;x/"))] { return v; }; },
+            [&](const Values& values) {
+                writer = std::this_thread::get_id();
+                return ini.writeMany(values);
+            },
+            [&](Settings::Status status) { outcomes.append(status); }, 50ms);
         saver.changed();
         files = QStringLiteral("/p/a.jpg||MySeparator||/p/b.jpg");
         QTRY_VERIFY(!saver.busy());
@@ -93,8 +101,10 @@ private Q_SLOTS:
     {
         RecordingWrite record;
         int edits = 0;
-        ListSaver saver([&] { return [v = lists(QString::number(edits), {})] { return v; }; },
-                        record.function(), {}, 100ms);
+        SystemClock clock;
+        ListSaver saver(
+            clock, [&] { return [v = lists(QString::number(edits), {})] { return v; }; },
+            record.function(), {}, 100ms);
         for (edits = 1; edits <= 50; ++edits)
             saver.changed();
         QTRY_VERIFY(!saver.busy());
@@ -105,6 +115,41 @@ private Q_SLOTS:
         saver.changed();
         QTRY_VERIFY(!saver.busy());
         QCOMPARE(record.written.size(), 1);
+    }
+
+    // However often the user goes on editing, each edit is on disk within the delay of the
+    // first edit not yet stored: five edits 1.8 s apart are stored in three writes.
+    void editsReachTheDiskWithinTheDelayOfTheFirst()
+    {
+        FakeClock clock;
+        RecordingWrite record;
+        int edits = 0;
+        QList<qint64> snapshots; // the clock's time at each snapshot
+        QList<Settings::Status> outcomes;
+        ListSaver saver(
+            clock,
+            [&] {
+                snapshots.append(clock.monotonic());
+                return [v = lists(QString::number(edits), {})] { return v; };
+            },
+            record.function(), [&](Settings::Status status) { outcomes.append(status); }, 2000ms);
+        QList<qint64> editTimes;
+        for (qint64 at = 0; at <= 12000; at += 100) {
+            if (at % 1800 == 0 && edits < 5) {
+                ++edits;
+                editTimes.append(at);
+                saver.changed();
+            }
+            clock.elapse(100);
+            // Each write begun is finished and told before the time goes on.
+            QTRY_COMPARE(outcomes.size(), snapshots.size());
+        }
+        QCOMPARE(editTimes, (QList<qint64>{0, 1800, 3600, 5400, 7200}));
+        QCOMPARE(snapshots, (QList<qint64>{2000, 5600, 9200}));
+        QCOMPARE(record.written,
+                 (QList<Values>{lists(QStringLiteral("2"), {}), lists(QStringLiteral("4"), {}),
+                                lists(QStringLiteral("5"), {})}));
+        QVERIFY(!saver.busy());
     }
 
     void anEditDuringAWriteIsWrittenAfterIt()
@@ -136,9 +181,10 @@ private Q_SLOTS:
         RecordingWrite record;
         record.status = Settings::Status::Unwritable;
         QList<Settings::Status> outcomes;
-        ListSaver saver([] { return [] { return lists(QStringLiteral("same"), {}); }; },
-                        record.function(),
-                        [&](Settings::Status status) { outcomes.append(status); }, 10ms);
+        SystemClock clock;
+        ListSaver saver(
+            clock, [] { return [] { return lists(QStringLiteral("same"), {}); }; },
+            record.function(), [&](Settings::Status status) { outcomes.append(status); }, 10ms);
         saver.changed();
         QTRY_VERIFY(!saver.busy());
         record.status = Settings::Status::Ok;

@@ -3,6 +3,7 @@
 #include "desktop/cSysTray.h"
 #include "desktop/StartWithSession.h"
 #include "desktop/TrayMinimise.h"
+#include "platform/linux/SystemClock.h"
 #include "switching/Switcher.h"
 
 #include <QtTest>
@@ -71,7 +72,9 @@ struct LifetimeRig : CollectionFixture
     const ClockTimer& timer = switcher.Timer1();
     cSysTray tray;
     TrayMinimise trayMinimise{window, tray, [] { return true; }};
+    SystemClock listClock; // the lists' saves wait as they did, on the real clock
     ListSaver listSaver{
+        listClock,
         [this] { return lifetime.listsToStore(); },
         [this](const ListSaver::Values& values) { return fakes.settings.writeMany(values); },
         {},

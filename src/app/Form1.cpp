@@ -76,7 +76,7 @@ struct Form1::Parts
                                ui.Check8->setVisible(offered);
                            }),
           listSaver(
-              [this] { return lifetime.listsToStore(); },
+              services.clock, [this] { return lifetime.listsToStore(); },
               [&settings = services.settings](const ListSaver::Values& values) {
                   return settings.writeMany(values);
               },

@@ -1,12 +1,12 @@
 #include "core/ListSaver.h"
 
-ListSaver::ListSaver(Snapshot snapshot, Write write, Outcome outcome,
+#include <algorithm>
+
+ListSaver::ListSaver(Clock& clock, Snapshot snapshot, Write write, Outcome outcome,
                      std::chrono::milliseconds delay)
-    : m_snapshot(std::move(snapshot)), m_write(std::move(write)), m_outcome(std::move(outcome))
+    : m_snapshot(std::move(snapshot)), m_write(std::move(write)), m_outcome(std::move(outcome)),
+      m_clock(clock), m_delayMs(delay.count()), m_delay(clock.timer([this] { save(); }, true))
 {
-    m_delay.setSingleShot(true);
-    m_delay.setInterval(delay);
-    connect(&m_delay, &QTimer::timeout, this, [this] { save(); });
     // The write's end is looked for, not posted: a look at an atomic flag now and then, only
     // while a write is under way, and the join after it, are a handover every thread checker
     // can follow.
@@ -25,10 +25,19 @@ ListSaver::~ListSaver()
 
 void ListSaver::changed()
 {
+    if (!m_firstChange)
+        m_firstChange = m_clock.monotonic();
     if (m_writing.joinable())
         m_again = true;
-    else
-        m_delay.start();
+    else if (!m_delay->isActive())
+        wait();
+}
+
+void ListSaver::wait()
+{
+    const qint64 since = m_firstChange ? m_clock.monotonic() - *m_firstChange : 0;
+    m_delay->setInterval(static_cast<int>(std::clamp<qint64>(m_delayMs - since, 0, m_delayMs)));
+    m_delay->start();
 }
 
 void ListSaver::save()
@@ -37,6 +46,7 @@ void ListSaver::save()
         m_again = true;
         return;
     }
+    m_firstChange.reset(); // later changes are after the snapshot
     m_done.store(false, std::memory_order_relaxed);
     m_writing = std::thread([this, prepare = m_snapshot(), write = m_write] {
         Values values = prepare();
@@ -62,18 +72,19 @@ void ListSaver::written()
         m_outcome(m_status);
     if (m_again) {
         m_again = false;
-        m_delay.start();
+        wait();
     }
 }
 
 void ListSaver::settle()
 {
-    m_delay.stop();
+    m_delay->stop();
     m_again = false;
+    m_firstChange.reset();
     written();
 }
 
 bool ListSaver::busy() const
 {
-    return m_delay.isActive() || m_writing.joinable() || m_again;
+    return m_delay->isActive() || m_writing.joinable() || m_again;
 }

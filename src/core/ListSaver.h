@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/Settings.h"
 
 #include <QList>
@@ -10,12 +11,15 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
 // Keeps the lists on disk within moments of every change, so that no way of ending (the X
 // server going away, a crash, kill -9, a power cut) loses more than the last few seconds of
-// edits. Changes are gathered for a short while; then a snapshot is taken on the window's
+// edits. Changes are gathered for a short while from the first one not yet on disk, however
+// often the user goes on editing; then a snapshot is taken on the window's
 // thread, and joined and written on a worker thread, so a long list never stalls the window.
 class ListSaver : public QObject
 {
@@ -31,12 +35,15 @@ public:
     // How a write went, told on the window's thread.
     using Outcome = std::function<void(Settings::Status)>;
 
-    ListSaver(Snapshot snapshot, Write write, Outcome outcome, std::chrono::milliseconds delay);
+    // The delay is waited on the clock's time.
+    ListSaver(Clock& clock, Snapshot snapshot, Write write, Outcome outcome,
+              std::chrono::milliseconds delay);
     ~ListSaver() override;
     ListSaver(const ListSaver&) = delete;
     ListSaver& operator=(const ListSaver&) = delete;
 
-    // A list changed: it is stored once the changes have paused for the delay.
+    // A list changed: it is stored once the delay has passed since the first change not yet
+    // stored, whatever changes follow meanwhile.
     void changed();
     // Waits for a write under way and forgets what is pending, for a caller that is about to
     // store the lists itself.
@@ -46,13 +53,19 @@ public:
 
 private:
     void save();
+    // Starts the wait for what the first change not yet stored has left of the delay.
+    void wait();
     // Joins the finished write and tells how it went.
     void written();
 
     Snapshot m_snapshot;
     Write m_write;
     Outcome m_outcome;
-    QTimer m_delay;
+    Clock& m_clock;
+    qint64 m_delayMs;
+    std::unique_ptr<ClockTimer> m_delay;
+    std::optional<qint64> m_firstChange; // the clock's monotonic reading at the first change
+                                         // not yet in a snapshot
     // The write under way: the thread is joined before its status is read, which is what
     // makes the status (and m_stored) safe to read here.
     std::thread m_writing;
