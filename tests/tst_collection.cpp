@@ -441,6 +441,52 @@ private Q_SLOTS:
                  qPrintable(boxes.first().text));
     }
 
+    // The stored file list's separator in a file's path: refused with a box, the others added,
+    // however the files come in.
+    void filesWhosePathHoldsTheListSeparatorAreRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("added"); // relative to the fixture
+        QTest::addColumn<QString>("refused");
+        const QString odd = QStringLiteral("Pics/a||MySeparator||b.jpg");
+        QTest::newRow("files dialog")
+            << QStringLiteral("dialog") << strings({"Pics/ok.jpg"}) << odd;
+        QTest::newRow("all files in a folder")
+            << QStringLiteral("folder") << strings({"Pics/ok.jpg"}) << odd;
+        QTest::newRow("all files in a folder, the separator in a folder's name")
+            << QStringLiteral("folder below") << strings({"Pics/ok.jpg"})
+            << QStringLiteral("Pics/x||MySeparator||y/c.jpg");
+        QTest::newRow("drop") << QStringLiteral("drop") << strings({"Pics/ok.jpg"}) << odd;
+    }
+    void filesWhosePathHoldsTheListSeparatorAreRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, added);
+        QFETCH(QString, refused);
+        CollectionFixture f;
+        f.make({QStringLiteral("Pics/ok.jpg"), refused});
+        const QStringList both = f.atAll({QStringLiteral("Pics/ok.jpg"), refused});
+        if (how == QStringLiteral("dialog")) {
+            f.fakes.dialogs.fileAnswers.enqueue(both);
+            f.collection.addImageFiles();
+        } else if (how.startsWith(QStringLiteral("folder"))) {
+            f.fakes.dialogs.textAnswers.enqueue(QStringLiteral("jpg"));
+            f.fakes.dialogs.folderAnswers.enqueue(f.at(QStringLiteral("Pics")));
+            f.collection.addAllImageFilesInFolder();
+        } else {
+            f.collection.dropOnFileList(both);
+        }
+        QCOMPARE(f.files.texts(), f.atAll(added));
+        const auto boxes = f.fakes.dialogs.messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().icon, Dialogs::Icon::Warning);
+        QVERIFY2(boxes.first().text.contains(QLatin1Char('"') + f.at(refused) +
+                                             QStringLiteral("\" can't be added")),
+                 qPrintable(boxes.first().text));
+        // Stored and read back, the list is what was added.
+        QCOMPARE(ListText::splitFiles(ListText::joinFiles(f.files.texts())), f.atAll(added));
+    }
+
     void addAllSubfolders()
     {
         CollectionFixture f;

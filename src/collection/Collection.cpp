@@ -127,7 +127,11 @@ void Collection::addImageFiles()
     if (chosen.isEmpty())
         return; // cancelled: nothing rebuilt, the position untouched
     // The dialog hands back full paths, in its own order, however many were chosen.
-    m_tools.errors.step(where, 3, [&] { m_lists.files.addMany(chosen); });
+    m_tools.errors.step(where, 3, [&] {
+        QStringList refused;
+        m_lists.files.addMany(acceptedFiles(chosen, refused));
+        tellRefusedFiles(refused);
+    });
     CorrelateListviewsWrapper();
     m_lists.playlist.rewind();
 }
@@ -169,6 +173,7 @@ void Collection::addFilesByExtension(const QString& where)
     ListingCache listings;
     m_tools.walk.GetSubDirectories2016(workList, true, &listings);
     const QStringList pattern{QStringLiteral("*.") + extension};
+    QStringList refused;
     for (const QString& w : std::as_const(workList)) {
         const QString d = folderOf(w);
         QStringList found;
@@ -185,9 +190,10 @@ void Collection::addFilesByExtension(const QString& where)
             }
         });
         listings.remove(w);
-        m_lists.files.addMany(found);
+        m_lists.files.addMany(acceptedFiles(found, refused));
         m_tools.pump.soon();
     }
+    tellRefusedFiles(refused);
 }
 
 QString Collection::folderEntry(const QString& chosen) const
@@ -230,6 +236,32 @@ void Collection::tellRefused(const QStringList& refused)
                   .arg(refused.first(), why)
             : QStringLiteral(
                   "%1 folders can't be added, the first being \"%2\": each one's path %3")
+                  .arg(QString::number(refused.size()), refused.first(), why);
+    m_tools.dialogs.message(m_tools.appTitle, text, Dialogs::Icon::Warning);
+}
+
+QStringList Collection::acceptedFiles(const QStringList& paths, QStringList& refused)
+{
+    // The stored file list is joined with this separator: a file whose path holds it would
+    // come back as two wrong ones.
+    QStringList accepted;
+    for (const QString& path : paths)
+        (path.contains(ListText::FileSeparator) ? refused : accepted).append(path);
+    return accepted;
+}
+
+void Collection::tellRefusedFiles(const QStringList& refused)
+{
+    if (refused.isEmpty())
+        return;
+    const QString why = QStringLiteral("holds \"%1\", which the saved file list puts between "
+                                       "files. Rename the file (or its folder) to add it.")
+                            .arg(ListText::FileSeparator);
+    const QString text =
+        refused.size() == 1
+            ? QStringLiteral("The file \"%1\" can't be added: its path %2")
+                  .arg(refused.first(), why)
+            : QStringLiteral("%1 files can't be added, the first being \"%2\": each one's path %3")
                   .arg(QString::number(refused.size()), refused.first(), why);
     m_tools.dialogs.message(m_tools.appTitle, text, Dialogs::Icon::Warning);
 }
@@ -284,7 +316,9 @@ void Collection::addAllSubfolders()
 void Collection::dropOnFileList(const QStringList& paths)
 {
     // Taken as they come; they reach the playlist at the next rebuild.
-    m_lists.files.addMany(paths);
+    QStringList refused;
+    m_lists.files.addMany(acceptedFiles(paths, refused));
+    tellRefusedFiles(refused);
 }
 
 void Collection::dropOnFolderList(const QStringList& paths)

@@ -77,6 +77,11 @@ private:
     void tellLeftOutNames();
     // One message for the folders refused by one action.
     void tellRefused(const QStringList& refused);
+    // The files the file list can store, in order; those it can't (their path holds the
+    // stored file list's separator) go to refused.
+    static QStringList acceptedFiles(const QStringList& paths, QStringList& refused);
+    // One message for the files refused by one action.
+    void tellRefusedFiles(const QStringList& refused);
 
     CollectionLists m_lists;
     Tools m_tools;
