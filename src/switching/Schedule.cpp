@@ -104,7 +104,7 @@ QDateTime nextMoment(const QDateTime& now, const QTime& chosen, std::optional<in
          day = day.addDays(1)) {
         if (!onDay(day, dayIndex))
             continue;
-        const QDateTime moment = momentOn(day, chosen, present);
+        QDateTime moment = momentOn(day, chosen, present);
         if (moment >= present && moment != fired)
             return moment;
     }
