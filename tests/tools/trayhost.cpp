@@ -37,7 +37,7 @@ public Q_SLOTS:
     Q_SCRIPTABLE void RegisterStatusNotifierHost(const QString&) {}
 
 Q_SIGNALS:
-    Q_SCRIPTABLE void StatusNotifierItemRegistered(const QString& item);
+    Q_SCRIPTABLE void StatusNotifierItemRegistered(const QString&);
     Q_SCRIPTABLE void StatusNotifierHostRegistered();
 
 private:
