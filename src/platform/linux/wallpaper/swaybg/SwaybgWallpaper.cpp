@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/linux/Descriptor.h"
+#include "platform/linux/PrivateFolder.h"
 #include "platform/linux/wallpaper/picture/DesktopPicture.h"
 #include "platform/linux/wallpaper/swaybg/WaylandGlobals.h"
 #include "platform/WallpaperChoice.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -109,12 +109,14 @@ bool isOurSwaybg(const Process& process)
            info->startTime == process.startTime;
 }
 
-std::optional<Process> readRecord(const QString& path)
+// The record is read and written through its folder's handle, never through a link at its
+// name: a link there would otherwise have this program read, or overwrite, whatever it points at.
+std::optional<Process> readRecord(const PrivateFolder& folder, const QString& name)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = folder.read(name, 100);
+    if (!text)
         return std::nullopt;
-    const QList<QByteArray> words = file.read(100).simplified().split(' ');
+    const QList<QByteArray> words = text->simplified().split(' ');
     bool pidOk = false;
     bool timeOk = false;
     const Process process{words.size() == 2 ? words[0].toInt(&pidOk) : 0,
@@ -125,14 +127,10 @@ std::optional<Process> readRecord(const QString& path)
 }
 
 // Why the record could not be written; empty once it is.
-QString writeRecord(const QString& path, const Process& process)
+QString writeRecord(const PrivateFolder& folder, const QString& name, const Process& process)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(QByteArray::number(process.pid) + ' ' + QByteArray::number(process.startTime) +
-               '\n');
-    return file.commit() ? QString() : file.errorString();
+    return folder.replace(name, QByteArray::number(process.pid) + ' ' +
+                                    QByteArray::number(process.startTime) + '\n');
 }
 
 // Ends `process` if it is still the swaybg recorded, and waits until it is gone.
@@ -370,7 +368,11 @@ void SwaybgWallpaper::apply()
                                      "installed (not found on PATH; Debian package swaybg)")
                           .arg(desktop));
 
-    const std::optional<Process> previous = readRecord(record);
+    // The runtime folder is trusted with the record only when no one else may put a link or a
+    // file of theirs in it.
+    const PrivateFolder folder(QFileInfo(record).path());
+    const QString recordName = QFileInfo(record).fileName();
+    const std::optional<Process> previous = readRecord(folder, recordName);
     // swaybg's standard error, kept in memory only: it may write to it for as long as it runs.
     const Descriptor log(::memfd_create("swaybg", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (log.get() < 0)
@@ -424,7 +426,12 @@ void SwaybgWallpaper::apply()
         ::fcntl(log.get(), F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SEAL);
 
     // Recorded before the previous one ends: whatever happens next, the one showing is known.
-    const QString unwritten = writeRecord(record, started);
+    if (!folder.isUsable())
+        throw Failure(QStringLiteral("The %1 wallpaper is set, but the swaybg that shows it "
+                                     "cannot be recorded in the runtime folder %2: %3. The next "
+                                     "change will not end it")
+                          .arg(desktop, folder.path(), folder.problem()));
+    const QString unwritten = writeRecord(folder, recordName, started);
     if (previous && previous->pid != pid)
         endSwaybg(*previous);
     if (!unwritten.isEmpty())

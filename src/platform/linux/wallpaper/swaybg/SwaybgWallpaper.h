@@ -24,7 +24,8 @@ public:
 
     // The file naming the swaybg started last for the display of `environment`: its process id
     // and its start time (in clock ticks after boot, as /proc/PID/stat gives it). Empty
-    // without XDG_RUNTIME_DIR.
+    // without XDG_RUNTIME_DIR. It is kept only in a runtime folder of this user's that no one
+    // else may write in, and never read or written through a link.
     static QString recordPath(const QHash<QString, QString>& environment);
 
     // How long the compositor may take to answer, and swaybg to draw the picture; a swaybg
