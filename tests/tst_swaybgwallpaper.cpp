@@ -781,6 +781,31 @@ private Q_SLOTS:
                  QStringList());
     }
 
+    void aSwaybgThatEndsIsNotLeftAZombie()
+    {
+        QCOMPARE(changeTo(picture(QStringLiteral("red.png"))), QString());
+        const pid_t shown = recorded().first;
+        QVERIFY(isRunning(shown));
+        // Ended by someone else, as a swaybg that fails later, or that the user ends, is.
+        QCOMPARE(::kill(shown, SIGTERM), 0);
+        QVERIFY(QTest::qWaitFor([&] { return !isRunning(shown); }));
+        // Reaped by whoever adopted it: no process of this test's is left ended and unwaited for.
+        QStringList zombies;
+        const auto noZombieChild = [&] {
+            zombies.clear();
+            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                bool number = false;
+                const pid_t pid = entry.toInt(&number);
+                const std::optional<ProcessState> state = number ? processState(pid) : std::nullopt;
+                if (state && state->parent == ::getpid() && state->state == 'Z')
+                    zombies << QStringLiteral("%1 (%2)").arg(pid).arg(
+                        QString::fromLocal8Bit(state->name));
+            }
+            return zombies.isEmpty();
+        };
+        QVERIFY2(QTest::qWaitFor(noZombieChild, 2000), qPrintable(zombies.join(u' ')));
+    }
+
     void swaybgGetsExactlyThePath_data() { addHostilePictureNames(); }
     void swaybgGetsExactlyThePath()
     {
