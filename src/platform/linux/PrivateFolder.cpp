@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,4 +189,25 @@ bool PrivateFolder::removeFile(const QString& name) const
     };
     return ::fstatat(m_fd.get(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(info.st_mode) && ::unlinkat(m_fd.get(), native.constData(), 0) == 0;
+}
+
+QStringList PrivateFolder::names() const
+{
+    QStringList found;
+    // A handle of its own, which closedir() closes, reading the folder from its start.
+    const int fd =
+        m_fd.get() < 0 ? -1 : ::openat(m_fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!folder) {
+        if (fd >= 0)
+            ::close(fd);
+        return found;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            found.append(name);
+    }
+    ::closedir(folder);
+    return found;
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <sys/types.h>
@@ -38,6 +39,8 @@ public:
     std::optional<QByteArray> read(const QString& name, qsizetype limit) const;
     // Removes `name` when it is a regular file: a link, a folder or a socket stays.
     bool removeFile(const QString& name) const;
+    // The names in the folder, "." and ".." left out.
+    QStringList names() const;
 
 private:
     // Opens and checks `path` as the constructor says; -1 with `problem` set when it is not to
