@@ -43,7 +43,7 @@ QString StretchedCopy::write(const QString& picture, const QSize& size) const
         name = m_prefix + QString::number(number++) + QStringLiteral(".png");
         fd = folder.create(name, 0644);
     } while (fd < 0 && errno == EEXIST);
-    const QString path = QDir(m_folder).filePath(name);
+    QString path = QDir(m_folder).filePath(name);
     if (fd < 0)
         throw Failure(QStringLiteral("Cannot write the wallpaper \"%1\": %2")
                           .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
