@@ -13,10 +13,20 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 using Program = CommandWallpaper::Program;
+
+namespace {
+QImage solidPicture(const QColor& colour)
+{
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+} // namespace
 
 // The desktops set through a program: recording stand-ins first on PATH show the exact
 // argument list; a real headless sway shows that its own parsing gives back the very path.
@@ -365,6 +375,118 @@ private Q_SLOTS:
         copies.keepOnly(second);
         QCOMPARE(QDir(folder).entryList(QDir::Files),
                  (QStringList{QFileInfo(second).fileName(), QStringLiteral("mine.png")}));
+    }
+
+    // Links at the names the next copies would get, pointing out of the folder at nothing yet:
+    // each is passed over, and nothing is written where it points.
+    void aCopyIsNeverWrittenThroughALink()
+    {
+        const QString source = m_folder.filePath(QStringLiteral("linked.png"));
+        QVERIFY(solidPicture(Qt::green).save(source));
+        const QString folder = m_folder.filePath(QStringLiteral("linked-copies"));
+        const QString outside = m_folder.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // The names of the next seconds, whatever the clock says when the copy is named.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (qint64 number = now; number < now + 5000; ++number) {
+            const QString name = QStringLiteral("lxqt-%1.png").arg(number);
+            QVERIFY(QFile::link(QDir(outside).filePath(name), QDir(folder).filePath(name)));
+        }
+        const StretchedCopy copies(folder, QStringLiteral("lxqt-"));
+        const QString copy = copies.write(source, QSize(64, 48));
+        QCOMPARE(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList());
+        const QFileInfo written(copy);
+        QCOMPARE(written.absolutePath(), folder);
+        QVERIFY(!written.isSymLink());
+        QVERIFY(written.isFile());
+        QCOMPARE(QImage(copy).size(), QSize(64, 48));
+        // The links are not the program's copies: they stay.
+        copies.keepOnly(copy);
+        QCOMPARE(QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden).size(), 5001);
+    }
+
+    // Only the copies it made go: regular files named lxqt-, digits and .png.
+    void onlyItsOwnCopiesAreRemoved()
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("mixed-copies"));
+        QVERIFY(QDir().mkpath(folder));
+        const QDir there(folder);
+        const QString outside = m_folder.filePath(QStringLiteral("kept-outside.png"));
+        for (const QString& path : {there.filePath(QStringLiteral("lxqt-holiday.png")),
+                                    there.filePath(QStringLiteral("lxqt-12.png.bak")),
+                                    there.filePath(QStringLiteral("lxqt-13.png")), outside})
+            QVERIFY(solidPicture(Qt::red).save(path, "PNG"));
+        QVERIFY(QFile::link(outside, there.filePath(QStringLiteral("lxqt-14.png"))));
+        QVERIFY(there.mkdir(QStringLiteral("lxqt-15.png")));
+
+        const StretchedCopy copies(folder, QStringLiteral("lxqt-"));
+        const QString source = m_folder.filePath(QStringLiteral("own.png"));
+        QVERIFY(solidPicture(Qt::blue).save(source));
+        const QString copy = copies.write(source, QSize(64, 48));
+        copies.keepOnly(copy);
+        QStringList left{QStringLiteral("lxqt-12.png.bak"), QFileInfo(copy).fileName(),
+                         QStringLiteral("lxqt-14.png"), QStringLiteral("lxqt-15.png"),
+                         QStringLiteral("lxqt-holiday.png")};
+        left.sort();
+        QCOMPARE(there.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), left);
+        QVERIFY(QFile::exists(outside));
+    }
+
+    // A folder someone else could put a link or a file in: nothing is written there, nothing
+    // removed, and the failure says why.
+    void aFolderOthersCouldChangeIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("a link to another folder")
+            << QStringLiteral("link") << QStringLiteral("it is a symbolic link");
+        QTest::newRow("writable by all")
+            << QStringLiteral("0777") << QStringLiteral("others may write in it (mode 0777)");
+        QTest::newRow("writable by its group")
+            << QStringLiteral("0775") << QStringLiteral("others may write in it (mode 0775)");
+        QTest::newRow("another user's")
+            << QStringLiteral("nobody's")
+            << QStringLiteral("it belongs to user 65534, not to this user (0)");
+    }
+    void aFolderOthersCouldChangeIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        // The user's own pictures, in the folder or in the one the link points at.
+        const QString pictures = base.filePath(QStringLiteral("pictures"));
+        const QString folder =
+            kind == QLatin1String("link") ? base.filePath(QStringLiteral("wallpaper")) : pictures;
+        QVERIFY(QDir().mkpath(pictures));
+        QStringList own{QStringLiteral("lxqt-1700000000000.png"),
+                        QStringLiteral("lxqt-holiday.png")};
+        for (const QString& name : own)
+            QVERIFY(solidPicture(Qt::red).save(QDir(pictures).filePath(name), "PNG"));
+        const QByteArray native = QFile::encodeName(pictures);
+        if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(pictures, folder));
+        } else if (kind == QLatin1String("nobody's")) {
+            if (::getuid() != 0)
+                QSKIP("only root can make a folder of another user's");
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        } else {
+            QCOMPARE(::chmod(native.constData(), kind.toUInt(nullptr, 8)), 0);
+        }
+        const QString source = m_folder.filePath(QStringLiteral("refused.png"));
+        QVERIFY(solidPicture(Qt::blue).save(source));
+
+        const StretchedCopy copies(folder, QStringLiteral("lxqt-"));
+        QCOMPARE(failureOf([&] { copies.write(source, QSize(64, 48)); }),
+                 QStringLiteral("Cannot keep the wallpaper in the folder \"%1\": %2; it must be "
+                                "a folder of this user's alone")
+                     .arg(folder, problem));
+        copies.keepOnly(QDir(folder).filePath(QStringLiteral("lxqt-1.png")));
+        QCOMPARE(QDir(pictures).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 own);
     }
 
     void aPictureThatCannotBeCopiedLeavesNothingBehind()

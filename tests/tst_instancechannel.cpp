@@ -1,5 +1,7 @@
 #include "platform/linux/InstanceChannel.h"
+#include "platform/linux/LockFileInstance.h"
 
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -20,6 +22,41 @@ InstanceReply ask(const QString& path, const QByteArray& request)
     while (asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return asked.get();
+}
+// Sets the variable `name` to `value` (unsets it when empty) until the end of the scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : m_name(name), m_was(qgetenv(name)), m_set(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedVariable()
+    {
+        if (m_set)
+            qputenv(m_name, m_was);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_was;
+    bool m_set;
+};
+
+void makeFolder(const QString& path, mode_t mode, uid_t owner = ::geteuid())
+{
+    QVERIFY(QDir().mkpath(path));
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chmod(native.constData(), mode), 0);
+    QCOMPARE(::chown(native.constData(), owner, owner == ::geteuid() ? ::getegid() : owner), 0);
 }
 } // namespace
 
@@ -135,6 +172,145 @@ private Q_SLOTS:
         // The same request from this user is answered.
         QCOMPARE(ask(path(), "show").text, QStringLiteral("shown"));
         QCOMPARE(heard, QByteArrayList{"show"});
+    }
+
+    // Where the lock and the socket go: a folder no one else can put a file or a link in, and
+    // never the shared temporary folder itself, where any user may have left a pictavo.lock.
+    void theRuntimeFolderIsTheUsersAlone_data()
+    {
+        // XDG_RUNTIME_DIR (relative to a test folder, "" for unset, "link" for a link to a
+        // folder of the user's alone); what the temporary folder holds; the folder expected
+        // ("TMP" the temporary folder, "" none).
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("temporary");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("problem");
+        const QString own = QStringLiteral("TMP/pictavo-%1").arg(::geteuid());
+        QTest::newRow("the session's own") << "run"
+                                           << ""
+                                           << "run"
+                                           << "";
+        QTest::newRow("unset") << ""
+                               << "" << own << "";
+        QTest::newRow("unset, Qt's runtime-USER another user's")
+            << ""
+            << "runtime of nobody" << own << "";
+        QTest::newRow("writable by all") << "shared"
+                                         << "" << own << "";
+        QTest::newRow("a link") << "link"
+                                << "" << own << "";
+        QTest::newRow("unset, pictavo-UID a link") << ""
+                                                   << "own a link"
+                                                   << ""
+                                                   << "it is a symbolic link";
+        QTest::newRow("unset, pictavo-UID writable by others")
+            << ""
+            << "own shared"
+            << ""
+            << "others may write in it (mode 0777)";
+        QTest::newRow("unset, pictavo-UID another user's")
+            << ""
+            << "own of nobody"
+            << ""
+            << QStringLiteral("it belongs to user 65534, not to this user (%1)").arg(::geteuid());
+    }
+    void theRuntimeFolderIsTheUsersAlone()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, temporary);
+        QFETCH(QString, expected);
+        QFETCH(QString, problem);
+        if (temporary.contains(QLatin1String("nobody")) && ::geteuid() != 0)
+            QSKIP("only root can make a folder of another user's");
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString tmp = base.filePath(QStringLiteral("tmp"));
+        makeFolder(tmp, 01777);
+        const QString own = QStringLiteral("%1/pictavo-%2").arg(tmp).arg(::geteuid());
+        makeFolder(base.filePath(QStringLiteral("run")), 0700);
+        makeFolder(base.filePath(QStringLiteral("shared")), 0777);
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("run")),
+                            base.filePath(QStringLiteral("link"))));
+        if (temporary == QLatin1String("runtime of nobody")) {
+            const passwd* user = ::getpwuid(::geteuid());
+            QVERIFY(user);
+            makeFolder(tmp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name),
+                       0700, 65534);
+        } else if (temporary == QLatin1String("own a link")) {
+            QVERIFY(QFile::link(base.filePath(QStringLiteral("run")), own));
+        } else if (temporary == QLatin1String("own shared")) {
+            makeFolder(own, 0777);
+        } else if (temporary == QLatin1String("own of nobody")) {
+            makeFolder(own, 0700, 65534);
+        }
+        // Another user's stray files, in the shared temporary folder itself.
+        for (const char* name : {"pictavo.lock", "pictavo.socket"}) {
+            QFile stray(tmp + u'/' + QLatin1String(name));
+            QVERIFY(stray.open(QIODevice::WriteOnly));
+            stray.write("not yours");
+        }
+        const ScopedVariable runtimeVariable(
+            "XDG_RUNTIME_DIR", runtime.isEmpty() ? QString() : base.filePath(runtime));
+        const ScopedVariable tmpVariable("TMPDIR", tmp);
+
+        const QString socket = instanceChannelPath();
+        const LockFileInstance::Folder folder = LockFileInstance::runtimeFolder();
+        if (expected.isEmpty()) {
+            QCOMPARE(socket, QString());
+            QCOMPARE(folder.path, QString());
+            QVERIFY2(folder.problem.contains(own) && folder.problem.endsWith(problem),
+                     qPrintable(folder.problem));
+            // Neither can a lock be taken, and the start is told why.
+            LockFileInstance lock;
+            QVERIFY(!lock.acquire());
+            QCOMPARE(lock.problem(), folder.problem);
+            return;
+        }
+        const QString expectedFolder = expected.startsWith(QLatin1String("TMP"))
+                                           ? tmp + expected.mid(3)
+                                           : base.filePath(expected);
+        QCOMPARE(socket, expectedFolder + QStringLiteral("/pictavo.socket"));
+        QCOMPARE(folder.path, expectedFolder);
+        struct stat info
+        {
+        };
+        QCOMPARE(::lstat(QFile::encodeName(expectedFolder).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(info.st_uid, ::geteuid());
+        QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        // The lock is taken there, whatever strays lie in the temporary folder.
+        LockFileInstance lock;
+        QVERIFY2(lock.acquire(), qPrintable(lock.problem()));
+        QVERIFY(QFile::exists(expectedFolder + QStringLiteral("/pictavo.lock")));
+        lock.release();
+    }
+
+    // A later start ends quietly only while a copy that runs holds the lock; a lock file no
+    // copy holds, which it cannot take over, is told.
+    void aLockNoCopyHoldsIsToldApart()
+    {
+        const QString path = m_runtime.filePath(QStringLiteral("pictavo.lock"));
+        LockFileInstance running(path);
+        QVERIFY2(running.acquire(), qPrintable(running.problem()));
+        LockFileInstance later(path);
+        QVERIFY(!later.acquire());
+        QCOMPARE(later.problem(), QString());
+        running.release();
+
+        QFile stray(path);
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.write("\x01\x02 not a lock");
+        stray.close();
+        LockFileInstance start(path);
+        QVERIFY(!start.acquire());
+        QCOMPARE(start.problem(),
+                 QStringLiteral("the instance lock %1 cannot be taken: it names no copy that "
+                                "runs; remove it if no copy of Pictavo runs")
+                     .arg(path));
+        QVERIFY(QFile::remove(path));
+        QVERIFY2(start.acquire(), qPrintable(start.problem()));
+        QCOMPARE(start.problem(), QString());
+        start.release();
     }
 
     void aFileInItsPlaceIsNeitherUsedNorRemoved()

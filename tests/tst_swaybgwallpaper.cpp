@@ -3,6 +3,7 @@
 #include "SessionEnvironment.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/swaybg/SwaybgWallpaper.h"
+#include "platform/linux/wallpaper/swaybg/WaylandGlobals.h"
 #include "platform/WallpaperChoice.h"
 
 #include <QImage>
@@ -98,6 +99,16 @@ public:
         } else {
             m_process.start(program, arguments.mid(1));
         }
+        // The session's own runtime folder, where the program keeps its record: the user's
+        // alone, as a login makes it, while the compositor's socket may be in a folder of
+        // nobody's.
+        m_session = m_runtime;
+        if (::getuid() == 0) {
+            m_session = m_folder.filePath(QStringLiteral("session"));
+            QDir().mkpath(m_session);
+            QFile::setPermissions(m_session,
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         const bool up = QTest::qWaitFor(
             [&] {
                 // Up once it listens: its socket is there a moment before.
@@ -130,11 +141,13 @@ public:
     }
 
     // The session of a program run on this compositor, as the program would see it: only its
-    // display, its runtime folder and a PATH.
+    // display (by its full path when the runtime folder is not the compositor's), its runtime
+    // folder and a PATH.
     QHash<QString, QString> session() const
     {
-        return {{QStringLiteral("WAYLAND_DISPLAY"), m_display},
-                {QStringLiteral("XDG_RUNTIME_DIR"), m_runtime},
+        return {{QStringLiteral("WAYLAND_DISPLAY"),
+                 m_session == m_runtime ? m_display : QDir(m_runtime).filePath(m_display)},
+                {QStringLiteral("XDG_RUNTIME_DIR"), m_session},
                 {QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin")}};
     }
     QProcessEnvironment processEnvironment() const
@@ -146,7 +159,8 @@ public:
         return environment;
     }
 
-    QString runtime() const { return m_runtime; }
+    // The session's runtime folder.
+    QString runtime() const { return m_session; }
     QString folder() const { return m_folder.path(); }
 
     // The screen as grim reads it back; a null image while there is none to read.
@@ -164,7 +178,8 @@ public:
 private:
     QTemporaryDir m_folder;
     QProcess m_process;
-    QString m_runtime;
+    QString m_runtime; // the compositor's
+    QString m_session; // the session's
     QString m_display;
 };
 
@@ -218,6 +233,7 @@ struct ProcessState
     char state = 0;
     unsigned long long startTime = 0;
     uid_t owner = 0;
+    pid_t parent = 0;
 };
 
 std::optional<ProcessState> processState(pid_t pid)
@@ -234,7 +250,7 @@ std::optional<ProcessState> processState(pid_t pid)
     if (open < 0 || close < open || fields.size() < 20)
         return std::nullopt;
     return ProcessState{line.mid(open + 1, close - open - 1), fields[0].at(0),
-                        fields[19].toULongLong(), QFileInfo(folder).ownerId()};
+                        fields[19].toULongLong(), QFileInfo(folder).ownerId(), fields[1].toInt()};
 }
 
 // Neither gone nor ended and waiting for its parent to notice.
@@ -322,11 +338,14 @@ class TestSwaybgWallpaper : public QObject
         return shown ? QString() : seen;
     }
 
-    // The swaybg processes of this user drawing on the test's compositor.
-    QList<pid_t> swaybgsHere() const
+    // The swaybg processes of this user drawing on the test's compositor, started in a session
+    // with the runtime folder `runtime` (the compositor's session's unless named).
+    QList<pid_t> swaybgsHere(const QString& runtimeFolder = {}) const
     {
         QList<pid_t> found;
-        const QByteArray runtime = "XDG_RUNTIME_DIR=" + QFile::encodeName(m_compositor.runtime());
+        const QByteArray runtime =
+            "XDG_RUNTIME_DIR=" +
+            QFile::encodeName(runtimeFolder.isEmpty() ? m_compositor.runtime() : runtimeFolder);
         for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool number = false;
             const pid_t pid = entry.toInt(&number);
@@ -359,9 +378,9 @@ class TestSwaybgWallpaper : public QObject
     }
 
     // Ends the swaybg processes drawing here, so that the record names none of them.
-    void endSwaybgsHere()
+    void endSwaybgsHere(const QString& runtimeFolder = {})
     {
-        const QList<pid_t> running = swaybgsHere();
+        const QList<pid_t> running = swaybgsHere(runtimeFolder);
         for (const pid_t pid : running)
             ::kill(pid, SIGTERM);
         QVERIFY(QTest::qWaitFor(
@@ -634,6 +653,157 @@ private Q_SLOTS:
                                 "Plasma, LXQt, LXDE, sway, compositors with the wlroots layer "
                                 "shell and X11 sessions"));
         QVERIFY(!QFile::exists(SwaybgWallpaper::recordPath(session)));
+    }
+
+    void theRecordIsNeverReadOrWrittenThroughALink_data()
+    {
+        // What the link at the record's name points at, and what that holds.
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("naming");
+        QTest::newRow("a file of the user's") << QStringLiteral("victim") << false;
+        QTest::newRow("no file yet") << QStringLiteral("missing") << false;
+        QTest::newRow("a record of another swaybg") << QStringLiteral("elsewhere.pid") << true;
+    }
+    void theRecordIsNeverReadOrWrittenThroughALink()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, naming);
+        endSwaybgsHere();
+        const QString record = SwaybgWallpaper::recordPath(m_compositor.session());
+        const QString victim = m_pictures.filePath(target);
+        QFile::remove(record);
+        QFile::remove(victim);
+        QProcess other;
+        QByteArray kept = "the user's own\n";
+        if (naming) {
+            // A swaybg of the user's that no record of this program names, started in another
+            // runtime folder.
+            QProcessEnvironment environment = m_compositor.processEnvironment();
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"),
+                               waylandSocket(m_compositor.session()));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_pictures.path());
+            other.setProcessEnvironment(environment);
+            other.start(QStringLiteral("swaybg"), {QStringLiteral("-c"), QStringLiteral("000080")});
+            QVERIFY(other.waitForStarted());
+            const auto pid = static_cast<pid_t>(other.processId());
+            QVERIFY(QTest::qWaitFor([&] {
+                const std::optional<ProcessState> state = processState(pid);
+                return state && state->name == "swaybg";
+            }));
+            kept = QByteArray::number(pid) + ' ' +
+                   QByteArray::number(processState(pid)->startTime) + '\n';
+        }
+        if (target != QLatin1String("missing")) {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kept);
+        }
+        QVERIFY(QFile::link(victim, record));
+
+        QCOMPARE(changeTo(picture(QStringLiteral("red.png"))), QString());
+        QString seen = screenShows(allOver(Qt::red));
+        QVERIFY2(seen.isEmpty(), qPrintable(seen));
+        // The link was replaced by the record, and what it pointed at is as it was.
+        QVERIFY(!QFileInfo(record).isSymLink());
+        QVERIFY(QFileInfo(record).isFile());
+        onlyTheRecordedSwaybgRuns();
+        if (target == QLatin1String("missing")) {
+            QVERIFY(!QFile::exists(victim));
+        } else {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), kept);
+        }
+        if (naming) {
+            QVERIFY(isRunning(static_cast<pid_t>(other.processId())));
+            other.kill();
+            other.waitForFinished();
+        }
+    }
+
+    void aRuntimeFolderOthersCouldChangeKeepsNoRecord_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("writable by all")
+            << QStringLiteral("0777") << "others may write in it (mode 0777)";
+        QTest::newRow("shared, like /tmp")
+            << QStringLiteral("1777") << "others may write in it (mode 1777)";
+        QTest::newRow("writable by its group")
+            << QStringLiteral("0770") << "others may write in it (mode 0770)";
+        QTest::newRow("a link to a folder of the user's")
+            << QStringLiteral("link") << "it is a symbolic link";
+        QTest::newRow("another user's")
+            << QStringLiteral("nobody's") << "it belongs to user 65534, not to this user (0)";
+    }
+    void aRuntimeFolderOthersCouldChangeKeepsNoRecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QTemporaryDir base;
+        QVERIFY(base.isValid());
+        const QString runtime = base.filePath(QStringLiteral("runtime"));
+        const QByteArray native = QFile::encodeName(runtime);
+        if (kind == QLatin1String("link")) {
+            const QString real = base.filePath(QStringLiteral("real"));
+            QVERIFY(QDir().mkdir(real));
+            QVERIFY(QFile::link(real, runtime));
+        } else {
+            QVERIFY(QDir().mkdir(runtime));
+            if (kind == QLatin1String("nobody's")) {
+                if (::getuid() != 0)
+                    QSKIP("only root can make a folder of another user's");
+                QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+                QCOMPARE(::chmod(native.constData(), 0755), 0);
+            } else {
+                QCOMPARE(::chmod(native.constData(), kind.toUInt(nullptr, 8)), 0);
+            }
+        }
+        QHash<QString, QString> session = m_compositor.session();
+        session.insert(QStringLiteral("WAYLAND_DISPLAY"), waylandSocket(m_compositor.session()));
+        session.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        // Nothing else draws, so that the screen shows what this change drew.
+        endSwaybgsHere();
+
+        const QString why = apply(picture(QStringLiteral("green.png")), session);
+        // The wallpaper is set all the same.
+        const QString seen = screenShows(allOver(Qt::green));
+        const QList<pid_t> unrecorded = swaybgsHere(runtime);
+        endSwaybgsHere(runtime);
+        QCOMPARE(why, QStringLiteral("The Wayland wallpaper is set, but the swaybg that shows it "
+                                     "cannot be recorded in the runtime folder %1: %2. The next "
+                                     "change will not end it")
+                          .arg(runtime, problem));
+        QVERIFY2(seen.isEmpty(), qPrintable(seen));
+        QCOMPARE(unrecorded.size(), 1);
+        QCOMPARE(QDir(runtime).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                         QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void aSwaybgThatEndsIsNotLeftAZombie()
+    {
+        QCOMPARE(changeTo(picture(QStringLiteral("red.png"))), QString());
+        const pid_t shown = recorded().first;
+        QVERIFY(isRunning(shown));
+        // Ended by someone else, as a swaybg that fails later, or that the user ends, is.
+        QCOMPARE(::kill(shown, SIGTERM), 0);
+        QVERIFY(QTest::qWaitFor([&] { return !isRunning(shown); }));
+        // Reaped by whoever adopted it: no process of this test's is left ended and unwaited for.
+        QStringList zombies;
+        const auto noZombieChild = [&] {
+            zombies.clear();
+            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                bool number = false;
+                const pid_t pid = entry.toInt(&number);
+                const std::optional<ProcessState> state = number ? processState(pid) : std::nullopt;
+                if (state && state->parent == ::getpid() && state->state == 'Z')
+                    zombies << QStringLiteral("%1 (%2)").arg(pid).arg(
+                        QString::fromLocal8Bit(state->name));
+            }
+            return zombies.isEmpty();
+        };
+        QVERIFY2(QTest::qWaitFor(noZombieChild, 2000), qPrintable(zombies.join(u' ')));
     }
 
     void swaybgGetsExactlyThePath_data() { addHostilePictureNames(); }

@@ -73,8 +73,14 @@ int runPictavo(QApplication& application, const QString& request)
     // Being told to end saves as a close does, at any point: also while start-up still
     // waits on one of its reports.
     const auto endRequests = watchEndRequests([&form] { form.Form_QueryUnload(); });
-    if (!form.Form_Load())
-        return 0;
+    if (!form.Form_Load()) {
+        // Another copy runs: leave quietly. A lock nobody holds is no copy, and is told.
+        const QString problem = instanceLock.problem();
+        if (problem.isEmpty())
+            return 0;
+        std::fprintf(stderr, "pictavo: cannot start: %s\n", qPrintable(problem));
+        return 1;
+    }
     // Later starts reach this copy here, now that it holds the instance lock.
     const std::unique_ptr<InstanceChannel> laterStarts = makeInstanceChannel();
     QString problem;

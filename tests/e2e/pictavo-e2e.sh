@@ -538,6 +538,51 @@ commands)
   [[ $(windows_by_size big | wc -l) == 1 ]] || fail "two windows"
   ;;
 
+no-runtime-folder)
+  # A session without XDG_RUNTIME_DIR, where Qt's own choice, $TMPDIR/runtime-$USER, is another
+  # user's, and another user has left a pictavo.lock and a pictavo.socket in the shared
+  # temporary folder: the lock and the socket go in a folder of this user's alone in it.
+  ((EUID == 0)) || { note "skipped: only root can leave files of another user's"; exit 77; }
+  tmp=$work/tmp own=$work/tmp/pictavo-$EUID
+  mkdir -p "$tmp" "$tmp/runtime-$(id -un)" && chmod 1777 "$tmp"
+  printf 'not yours' >"$tmp/pictavo.lock" && printf 'not yours' >"$tmp/pictavo.socket"
+  chown -R 65534:65534 "$tmp/runtime-$(id -un)" "$tmp/pictavo.lock" "$tmp/pictavo.socket"
+  export TMPDIR=$tmp
+  unset XDG_RUNTIME_DIR
+  start_wm
+  start_pictavo
+  [[ $(stat -c '%u %a %F' "$own") == "$EUID 700 directory" ]] ||
+    fail "the program's folder is not the user's alone: $(stat -c '%u %a %F' "$own" 2>&1)"
+  [[ -f $own/pictavo.lock && -S $own/pictavo.socket ]] || fail "no lock and socket in $own: $(ls -la "$own")"
+  said=$("$bin/pictavo" --show 2>&1) || fail "pictavo --show failed: $said"
+  [[ $said == *'its window is shown'* ]] || fail "pictavo --show said: $said"
+  # A plain second start still ends at once, and says nothing (but for Qt's own warnings
+  # about the missing runtime folder).
+  said=$(timeout 20 "$bin/pictavo" 2>&1) || fail "a second start failed: $said"
+  said=$(grep -v '^QStandardPaths: ' <<<"$said")
+  [[ -z $said ]] || fail "a second start said: $said"
+  kill -TERM "$app"
+  end_wait 10 "the program to end"
+  [[ $(cat "$tmp/pictavo.lock") == 'not yours' ]] || fail "the other user's pictavo.lock was changed"
+
+  # A start that cannot take the lock, though no copy runs, says why and fails.
+  start_fails() { # WHAT EXPECTED-MESSAGE
+    timeout 20 "$bin/pictavo" >"$work/refused.log" 2>&1
+    local status=$?
+    ((status != 0 && status != 124)) && grep -qF "pictavo: cannot start: $2" "$work/refused.log" ||
+      fail "$1: status $status, said: $(cat "$work/refused.log")"
+  }
+  printf 'garbage' >"$own/pictavo.lock"
+  start_fails "a start with a stray lock" \
+    "the instance lock $own/pictavo.lock cannot be taken: it names no copy that runs"
+  rm "$own/pictavo.lock"
+  # The folder's name taken by another user: never the shared folder instead.
+  chown 65534:65534 "$own"
+  start_fails "a start with the folder another user's" \
+    "the folder $own cannot be trusted: it belongs to user 65534"
+  [[ $(cat "$tmp/pictavo.lock") == 'not yours' ]] || fail "the other user's pictavo.lock was changed"
+  ;;
+
 installed-tree)
   # Installed as a package lays it out, into a folder of its own: the executable alone in bin,
   # finding what it ships under share/pictavo, the samples among them.

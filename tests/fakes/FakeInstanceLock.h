@@ -13,5 +13,7 @@ public:
         return !held;
     }
     void release() override { released = true; }
+    QString problem() const override { return why; }
     bool released = false;
+    QString why; // with held: the lock is not a running copy's, and cannot be taken
 };

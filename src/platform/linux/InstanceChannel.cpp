@@ -83,7 +83,8 @@ bool writeAll(int fd, const QByteArray& bytes)
 
 QString instanceChannelPath()
 {
-    return LockFileInstance::runtimeFolder() + QStringLiteral("/pictavo.socket");
+    const LockFileInstance::Folder folder = LockFileInstance::runtimeFolder();
+    return folder.path.isEmpty() ? QString() : folder.path + QStringLiteral("/pictavo.socket");
 }
 
 InstanceServer::InstanceServer(Answer answer, QObject* parent)

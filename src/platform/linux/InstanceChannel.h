@@ -14,7 +14,8 @@ class QSocketNotifier;
 // runtime folder, readable and writable by the user alone, that takes one short request line
 // from a process of the same user and answers it with one line.
 
-// Where the running copy listens: the runtime folder's pictavo.socket.
+// Where the running copy listens: the runtime folder's pictavo.socket (see
+// LockFileInstance::runtimeFolder()); empty when there is no folder to trust with it.
 QString instanceChannelPath();
 
 // The running copy's end. Requests longer than a line of kMaxRequest bytes, or from another

@@ -12,16 +12,27 @@
 class LockFileInstance final : public InstanceLock
 {
 public:
-    // The user's runtime folder (XDG_RUNTIME_DIR), or the temporary folder without one: where
-    // the files that say a copy runs live.
-    static QString runtimeFolder();
-    static QString defaultPath();
+    // Where the files that say a copy runs (the lock, the socket) live: the session's runtime
+    // folder (XDG_RUNTIME_DIR) when it is a real folder of this user's that no one else may
+    // write in; else a folder made for this user alone in the temporary folder
+    // ($TMPDIR/pictavo-UID), never the shared temporary folder itself. No path, and why, when
+    // neither can be trusted.
+    struct Folder
+    {
+        QString path;
+        QString problem;
+    };
+    static Folder runtimeFolder();
 
-    explicit LockFileInstance(const QString& path = defaultPath());
+    // The lock in runtimeFolder().
+    LockFileInstance();
+    explicit LockFileInstance(const QString& path);
     bool acquire() override;
     void release() override;
+    QString problem() const override { return m_problem; }
 
 private:
     QString m_path;
+    QString m_problem;
     std::unique_ptr<QLockFile> m_lock;
 };

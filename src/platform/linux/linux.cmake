@@ -8,9 +8,11 @@ pkg_check_modules(PICTAVO_XCB_RANDR REQUIRED IMPORTED_TARGET xcb-randr)
 pkg_check_modules(PICTAVO_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(PICTAVO_WAYLAND REQUIRED IMPORTED_TARGET wayland-client)
 
-# Small POSIX helpers, and the system calls behind portable headers of platform/.
+# Small POSIX helpers (descriptors, the folders of this user's alone that the program keeps
+# files in), and the system calls behind portable headers of platform/.
 add_library(pictavo_posix STATIC
   platform/linux/Descriptor.h
+  platform/linux/PrivateFolder.h platform/linux/PrivateFolder.cpp
   platform/linux/LargePages.cpp)
 target_include_directories(pictavo_posix PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(pictavo_posix PUBLIC Qt6::Core PRIVATE pictavo_common)

@@ -1,13 +1,17 @@
 #include "platform/linux/wallpaper/picture/StretchedCopy.h"
 
 #include "platform/Failure.h"
+#include "platform/linux/PrivateFolder.h"
 #include "platform/linux/wallpaper/picture/PictureDecoder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
 
 StretchedCopy::StretchedCopy(QString folder, QString prefix)
     : m_folder(std::move(folder)), m_prefix(std::move(prefix))
@@ -18,37 +22,59 @@ QString StretchedCopy::write(const QString& picture, const QSize& size) const
 {
     const QImage stretched =
         stretchPicture(decodePicture(picture, size), size, QImage::Format_RGB32);
-    if (!QDir().mkpath(m_folder))
-        throw Failure(
-            QStringLiteral("Cannot make the folder \"%1\" for the wallpaper").arg(m_folder));
+    // Written in, and later cleared out of, a folder no one else can put a link or a file in.
+    const PrivateFolder folder(m_folder, PrivateFolder::Make::Yes);
+    if (!folder.isUsable()) {
+        const QFileInfo there(m_folder);
+        if (!there.isSymLink() && !there.isDir())
+            throw Failure(
+                QStringLiteral("Cannot make the folder \"%1\" for the wallpaper").arg(m_folder));
+        throw Failure(QStringLiteral("Cannot keep the wallpaper in the folder \"%1\": %2; it "
+                                     "must be a folder of this user's alone")
+                          .arg(m_folder, folder.problem()));
+    }
 
-    // Named by the time, one more than the newest name if the clock has not moved on.
-    const QDir folder(m_folder);
+    // Named by the time, one more than the newest name if the clock has not moved on; a name
+    // taken by anything at all, a link to nowhere too, means the next one.
     qint64 number = QDateTime::currentMSecsSinceEpoch();
-    QString path;
-    do
-        path = folder.filePath(m_prefix + QString::number(number++) + QStringLiteral(".png"));
-    while (QFileInfo::exists(path));
+    QString name;
+    int fd = -1;
+    do {
+        name = m_prefix + QString::number(number++) + QStringLiteral(".png");
+        fd = folder.create(name, 0644);
+    } while (fd < 0 && errno == EEXIST);
+    QString path = QDir(m_folder).filePath(name);
+    if (fd < 0)
+        throw Failure(QStringLiteral("Cannot write the wallpaper \"%1\": %2")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 
-    QSaveFile file(path);
+    QFile file;
+    file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
     QImageWriter writer(&file, "png");
     // zlib's fastest level: a 1920x1080 photograph is written in a third of the default
     // level's time, into a file a sixth larger.
     writer.setQuality(80);
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(stretched) || !file.commit())
-        throw Failure(QStringLiteral("Cannot write the wallpaper \"%1\": %2")
-                          .arg(path, file.error() != QFileDevice::NoError ? file.errorString()
-                                                                          : writer.errorString()));
+    const bool written = writer.write(stretched) && file.flush();
+    const QString why =
+        file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    file.close();
+    if (!written) {
+        folder.removeFile(name);
+        throw Failure(QStringLiteral("Cannot write the wallpaper \"%1\": %2").arg(path, why));
+    }
     return path;
 }
 
 void StretchedCopy::keepOnly(const QString& kept) const
 {
-    const QDir folder(m_folder);
-    const QString name = QFileInfo(kept).fileName();
-    for (const QString& copy :
-         folder.entryList({m_prefix + QStringLiteral("*.png")}, QDir::Files | QDir::Hidden)) {
-        if (copy != name)
-            QFile::remove(folder.filePath(copy));
+    // Only what this program names its copies, and only regular files: the user's own files
+    // that share the beginning of the name, links and anything else stay.
+    const QRegularExpression copy(QLatin1Char('^') + QRegularExpression::escape(m_prefix) +
+                                  QStringLiteral("[0-9]+\\.png$"));
+    const PrivateFolder folder(m_folder);
+    const QString keptName = QFileInfo(kept).fileName();
+    for (const QString& name : folder.names()) {
+        if (name != keptName && copy.match(name).hasMatch())
+            folder.removeFile(name);
     }
 }

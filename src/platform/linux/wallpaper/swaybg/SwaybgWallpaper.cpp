@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/linux/Descriptor.h"
+#include "platform/linux/PrivateFolder.h"
 #include "platform/linux/wallpaper/picture/DesktopPicture.h"
 #include "platform/linux/wallpaper/swaybg/WaylandGlobals.h"
 #include "platform/WallpaperChoice.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -24,7 +24,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
 #include <sys/mman.h>
 // glibc 2.36 declares these without C linkage for C++.
 extern "C" {
@@ -109,12 +109,14 @@ bool isOurSwaybg(const Process& process)
            info->startTime == process.startTime;
 }
 
-std::optional<Process> readRecord(const QString& path)
+// The record is read and written through its folder's handle, never through a link at its
+// name: a link there would otherwise have this program read, or overwrite, whatever it points at.
+std::optional<Process> readRecord(const PrivateFolder& folder, const QString& name)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = folder.read(name, 100);
+    if (!text)
         return std::nullopt;
-    const QList<QByteArray> words = file.read(100).simplified().split(' ');
+    const QList<QByteArray> words = text->simplified().split(' ');
     bool pidOk = false;
     bool timeOk = false;
     const Process process{words.size() == 2 ? words[0].toInt(&pidOk) : 0,
@@ -125,14 +127,10 @@ std::optional<Process> readRecord(const QString& path)
 }
 
 // Why the record could not be written; empty once it is.
-QString writeRecord(const QString& path, const Process& process)
+QString writeRecord(const PrivateFolder& folder, const QString& name, const Process& process)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(QByteArray::number(process.pid) + ' ' + QByteArray::number(process.startTime) +
-               '\n');
-    return file.commit() ? QString() : file.errorString();
+    return folder.replace(name, QByteArray::number(process.pid) + ' ' +
+                                    QByteArray::number(process.startTime) + '\n');
 }
 
 // Ends `process` if it is still the swaybg recorded, and waits until it is gone.
@@ -143,61 +141,246 @@ void endSwaybg(const Process& process)
     const Descriptor handle(::pidfd_open(process.pid, 0));
     if (handle.get() < 0 || !isOurSwaybg(process))
         return;
+    // No swaybg is a child of ours (see DetachedProcess): whoever it was handed to reaps it.
     for (const int signal : {SIGTERM, SIGKILL}) {
         if (::pidfd_send_signal(handle.get(), signal, nullptr, 0) != 0 ||
             becomesReadable(handle.get(), SwaybgWallpaper::endTimeoutMs))
             break;
     }
-    // One started by this run is a child of ours: not left a zombie. The descriptor makes sure
-    // no other process is reaped instead.
-    siginfo_t ended{};
-    ::waitid(P_PIDFD, static_cast<id_t>(handle.get()), &ended, WEXITED | WNOHANG);
 }
 
-// Starts `program` with `arguments` and `environment`, detached: in a session of its own, in
-// the root folder, with no standard input, its standard output thrown away, its standard error
-// into `log`, no other descriptor of ours and no signal blocked or ignored.
-pid_t startDetached(const QString& program, const QStringList& arguments,
-                    const QHash<QString, QString>& environment, int log, int* error)
+// Writes all of `size` bytes at `data` to `fd`, with nothing but system calls.
+void writeWhole(int fd, const void* data, size_t size)
 {
-    QByteArrayList argumentBytes{QFile::encodeName(program)};
-    for (const QString& argument : arguments)
-        argumentBytes.append(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& argument : argumentBytes)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    QByteArrayList variables;
-    for (auto it = environment.constBegin(); it != environment.constEnd(); ++it)
-        variables.append(it.key().toLocal8Bit() + '=' + it.value().toLocal8Bit());
-    std::vector<char*> envp;
-    for (QByteArray& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawn_file_actions_addchdir_np(&actions, "/");
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    *error = ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return *error == 0 ? pid : -1;
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, bytes, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return;
+        bytes += wrote;
+        size -= static_cast<size_t>(wrote);
+    }
 }
+
+// Reads all of `size` bytes into `data` from `fd`; false at its end first.
+bool readWhole(int fd, void* data, size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// A program started detached: in a session of its own, in the root folder, with no standard
+// input, its standard output thrown away, its standard error into a log, no other descriptor
+// of ours and no signal blocked or ignored. It is not a child of this process, which would
+// otherwise have to reap it whenever it ends, weeks later maybe: a short-lived child of ours
+// (the starter) starts it and, while this process waits to see it draw, reports how it ended
+// if it does; once let go, the starter ends, and the program passes to init (or the session's
+// subreaper), which reaps it.
+class DetachedProcess
+{
+public:
+    // What the starter reports: the program's process id (or why there is none), then how
+    // it ended.
+    struct Report
+    {
+        int pid = -1;
+        int error = 0;
+        int code = 0;
+        int status = 0;
+    };
+
+    DetachedProcess(const QString& program, const QStringList& arguments,
+                    const QHash<QString, QString>& environment, int log)
+    {
+        QByteArrayList argumentBytes{QFile::encodeName(program)};
+        for (const QString& argument : arguments)
+            argumentBytes.append(QFile::encodeName(argument));
+        std::vector<char*> argv;
+        for (QByteArray& argument : argumentBytes)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        QByteArrayList variables;
+        for (auto it = environment.constBegin(); it != environment.constEnd(); ++it)
+            variables.append(it.key().toLocal8Bit() + '=' + it.value().toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        // report: the starter's reports; exec: the program's exec() error, closed by a
+        // successful exec; release: closed by this process to let the starter go.
+        int report[2] = {-1, -1};
+        int exec[2] = {-1, -1};
+        int release[2] = {-1, -1};
+        if (::pipe2(report, O_CLOEXEC) != 0 || ::pipe2(exec, O_CLOEXEC) != 0 ||
+            ::pipe2(release, O_CLOEXEC) != 0) {
+            m_error = errno;
+            for (const int fd : {report[0], report[1], exec[0], exec[1], release[0], release[1]})
+                if (fd >= 0)
+                    ::close(fd);
+            return;
+        }
+        // The starter runs with every signal blocked: it ends when let go, or with this
+        // process, whose end closes `release` too. The program gets them all back.
+        sigset_t all;
+        sigfillset(&all);
+        sigset_t before;
+        ::pthread_sigmask(SIG_SETMASK, &all, &before);
+        m_starter = ::fork();
+        if (m_starter == 0) {
+            ::close(report[0]);
+            ::close(exec[0]);
+            ::close(release[1]);
+            runStarter(argv.data(), envp.data(), log, report[1], exec[1], release[0]);
+        }
+        const int forkError = errno;
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        ::close(report[1]);
+        ::close(exec[1]);
+        ::close(release[0]);
+        m_report = report[0];
+        m_release = release[1];
+        if (m_starter < 0) {
+            m_error = forkError;
+            ::close(exec[0]);
+            return;
+        }
+        Report started;
+        if (!readWhole(m_report, &started, sizeof started)) {
+            m_error = EIO;
+        } else if (started.pid < 0) {
+            m_error = started.error;
+        } else {
+            int execError = 0;
+            // Nothing to read once the program runs: exec() closed its end.
+            if (readWhole(exec[0], &execError, sizeof execError))
+                m_error = execError;
+            else
+                m_pid = started.pid;
+        }
+        ::close(exec[0]);
+    }
+    ~DetachedProcess() { letGo(); }
+    DetachedProcess(const DetachedProcess&) = delete;
+    DetachedProcess& operator=(const DetachedProcess&) = delete;
+
+    // The program's process id; -1 when it did not start, error() telling why.
+    pid_t pid() const { return m_pid; }
+    int error() const { return m_error; }
+
+    // Whether the program has ended, told by the starter while it has not been let go; how
+    // it ended in `ended`.
+    bool hasEnded(siginfo_t* ended)
+    {
+        pollfd readable{m_report, POLLIN, 0};
+        Report report;
+        if (m_report < 0 || ::poll(&readable, 1, 0) <= 0 ||
+            !readWhole(m_report, &report, sizeof report))
+            return false;
+        ended->si_code = report.code;
+        ended->si_status = report.status;
+        return true;
+    }
+
+    // From now on the program is on its own: the starter ends, and is reaped here.
+    void letGo()
+    {
+        for (int* fd : {&m_release, &m_report}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+        if (m_starter > 0) {
+            siginfo_t ended{};
+            while (::waitid(P_PID, static_cast<id_t>(m_starter), &ended, WEXITED) != 0 &&
+                   errno == EINTR) {
+            }
+        }
+        m_starter = -1;
+    }
+
+private:
+    // The starter, in the child of a process that may run threads: system calls alone.
+    [[noreturn]] static void runStarter(char* const argv[], char* const envp[], int log, int report,
+                                        int exec, int release)
+    {
+        Report started;
+        started.pid = ::fork();
+        if (started.pid == 0)
+            runProgram(argv, envp, log, exec);
+        started.error = errno;
+        ::close(exec);
+        writeWhole(report, &started, sizeof started);
+        if (started.pid < 0)
+            ::_exit(1);
+        const int program = ::pidfd_open(started.pid, 0);
+        pollfd watched[2] = {{program, POLLIN, 0}, {release, POLLIN, 0}};
+        for (;;) {
+            if (::poll(watched, 2, -1) < 0 && errno != EINTR)
+                ::_exit(1);
+            if (watched[1].revents != 0)
+                ::_exit(0);
+            if (watched[0].revents != 0) {
+                siginfo_t ended{};
+                if (::waitid(P_PID, static_cast<id_t>(started.pid), &ended, WEXITED) == 0) {
+                    const Report end{started.pid, 0, ended.si_code, ended.si_status};
+                    writeWhole(report, &end, sizeof end);
+                }
+                ::_exit(0);
+            }
+        }
+    }
+
+    // The program, in the starter's child: system calls alone.
+    [[noreturn]] static void runProgram(char* const argv[], char* const envp[], int log, int exec)
+    {
+        ::setsid();
+        const int input = ::open("/dev/null", O_RDONLY);
+        const int output = ::open("/dev/null", O_WRONLY);
+        if (input < 0 || output < 0 || ::dup2(input, STDIN_FILENO) < 0 ||
+            ::dup2(output, STDOUT_FILENO) < 0 || ::dup2(log, STDERR_FILENO) < 0 ||
+            ::chdir("/") != 0) {
+            const int error = errno;
+            writeWhole(exec, &error, sizeof error);
+            ::_exit(127);
+        }
+        // Every descriptor but the three standard ones and the one telling an exec() failure,
+        // which exec() closes.
+        if (exec > STDERR_FILENO + 1)
+            ::close_range(STDERR_FILENO + 1, static_cast<unsigned>(exec) - 1, 0);
+        ::close_range(static_cast<unsigned>(exec) + 1, ~0U, 0);
+        struct sigaction byDefault
+        {
+        };
+        byDefault.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal)
+            ::sigaction(signal, &byDefault, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(argv[0], argv, envp);
+        const int error = errno;
+        writeWhole(exec, &error, sizeof error);
+        ::_exit(127);
+    }
+
+    pid_t m_pid = -1;
+    pid_t m_starter = -1;
+    int m_error = 0;
+    int m_report = -1;
+    int m_release = -1;
+};
 
 // All that swaybg has written to its standard error so far (the first megabyte).
 QByteArray readLog(int fd)
@@ -370,7 +553,11 @@ void SwaybgWallpaper::apply()
                                      "installed (not found on PATH; Debian package swaybg)")
                           .arg(desktop));
 
-    const std::optional<Process> previous = readRecord(record);
+    // The runtime folder is trusted with the record only when no one else may put a link or a
+    // file of theirs in it.
+    const PrivateFolder folder(QFileInfo(record).path());
+    const QString recordName = QFileInfo(record).fileName();
+    const std::optional<Process> previous = readRecord(folder, recordName);
     // swaybg's standard error, kept in memory only: it may write to it for as long as it runs.
     const Descriptor log(::memfd_create("swaybg", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (log.get() < 0)
@@ -380,13 +567,13 @@ void SwaybgWallpaper::apply()
     QHash<QString, QString> environment = m_environment;
     // libwayland's log of the requests swaybg sends tells when it has drawn.
     environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
-    int error = 0;
-    const pid_t pid = startDetached(
+    DetachedProcess swaybg(
         program, {QStringLiteral("-i"), m_picture, QStringLiteral("-m"), QStringLiteral("stretch")},
-        environment, log.get(), &error);
+        environment, log.get());
+    const pid_t pid = swaybg.pid();
     if (pid < 0)
         throw Failure(QStringLiteral("Cannot set the %1 wallpaper: %2 did not start: %3")
-                          .arg(desktop, program, systemError(error)));
+                          .arg(desktop, program, systemError(swaybg.error())));
     const std::optional<ProcessInfo> info = processInfo(pid);
     const Process started{pid, info ? info->startTime : 0};
 
@@ -395,12 +582,8 @@ void SwaybgWallpaper::apply()
     // as up all the same: it may still be decoding a very large picture.
     const auto deadline = steady_clock::now() + milliseconds(drawTimeoutMs);
     for (;;) {
-        // A child not yet waited for keeps its id. Without one, SIGCHLD is ignored and the
-        // child is gone once it has ended.
         siginfo_t status{};
-        const bool ended = ::waitid(P_PID, static_cast<id_t>(pid), &status, WEXITED | WNOHANG) != 0
-                               ? errno == ECHILD
-                               : status.si_pid == pid;
+        const bool ended = swaybg.hasEnded(&status);
         const Progress progress = progressIn(readLog(log.get()));
         if (ended)
             throw Failure(QStringLiteral("Cannot set the %1 wallpaper: swaybg ended at once%2%3")
@@ -423,8 +606,15 @@ void SwaybgWallpaper::apply()
     if (::ftruncate(log.get(), 0) == 0)
         ::fcntl(log.get(), F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SEAL);
 
+    swaybg.letGo();
+
     // Recorded before the previous one ends: whatever happens next, the one showing is known.
-    const QString unwritten = writeRecord(record, started);
+    if (!folder.isUsable())
+        throw Failure(QStringLiteral("The %1 wallpaper is set, but the swaybg that shows it "
+                                     "cannot be recorded in the runtime folder %2: %3. The next "
+                                     "change will not end it")
+                          .arg(desktop, folder.path(), folder.problem()));
+    const QString unwritten = writeRecord(folder, recordName, started);
     if (previous && previous->pid != pid)
         endSwaybg(*previous);
     if (!unwritten.isEmpty())
