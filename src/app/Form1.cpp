@@ -25,7 +25,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 const QString kAppTitle = QStringLiteral("Pictavo");
@@ -176,19 +180,54 @@ void Form1::startupShown()
 
 QByteArray Form1::carryOut(const QByteArray& request)
 {
+    // A request that did not do what it asks for says so, and why, on one line.
+    const auto answer = [](const std::optional<QString>& failure, const char* what,
+                           const QByteArray& done = QByteArrayLiteral("done")) -> QByteArray {
+        if (!failure)
+            return done;
+        const QString why = QLatin1String(what) + QStringLiteral(": ") + *failure;
+        return "failed " + why.simplified().toUtf8();
+    };
+    Switcher& switcher = m_parts->switcher;
+    if (request == "next")
+        return answer(switcher.changeNow(), "the background was not changed");
+    if (request == "blank")
+        return answer(switcher.setBlank(), "the desktop was not set to the blank image");
+    if (request == "toggle") {
+        switcher.PushButton4_Click();
+        return switcher.isOn() ? QByteArrayLiteral("on") : QByteArrayLiteral("off");
+    }
     if (request == "show") {
         m_parts->trayMinimise.bringBack();
-        return QByteArrayLiteral("shown");
+        return answer(waitUntilShown(), "the window was not shown", QByteArrayLiteral("shown"));
     }
-    const int key = request == "next"     ? Qt::Key_C
-                    : request == "toggle" ? Qt::Key_T
-                    : request == "blank"  ? Qt::Key_B
-                                          : 0;
-    if (key == 0 || !m_parts->switcher.Form_KeyDown(key, Switcher::kCtrlShift))
-        return QByteArrayLiteral("refused");
-    if (request == "toggle")
-        return m_parts->switcher.isOn() ? QByteArrayLiteral("on") : QByteArrayLiteral("off");
-    return QByteArrayLiteral("done");
+    return QByteArrayLiteral("refused");
+}
+
+std::optional<QString> Form1::waitUntilShown()
+{
+    // The window manager maps the window in its own time.
+    constexpr int kWaitMs = 2000;
+    constexpr int kLookEveryMs = 50;
+    QElapsedTimer waited;
+    waited.start();
+    const auto shown = [this] {
+        return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
+    };
+    if (!shown()) {
+        QEventLoop loop;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &loop, [&] {
+            if (shown() || waited.hasExpired(kWaitMs))
+                loop.quit();
+        });
+        look.start(kLookEveryMs);
+        loop.exec();
+    }
+    if (shown())
+        return std::nullopt;
+    return isMinimized() ? QStringLiteral("it is still minimised")
+                         : QStringLiteral("the desktop did not put it on the screen");
 }
 
 ListControl& Form1::ListView1()

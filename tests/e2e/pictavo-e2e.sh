@@ -514,7 +514,7 @@ commands)
     said=$("$bin/pictavo" ${2:+"$2"} 2>&1) || fail "pictavo $2 failed: $said"
     [[ $said == *"$1"* ]] || fail "pictavo $2 said: $said"
   }
-  ask 'the background is being changed' --next
+  ask 'the background was changed' --next
   wait_for 10 "--next to set the red picture" eval '[[ $(root_colour) == R ]]'
   ask 'switching is now off' --toggle
   wait_for 10 "--toggle to store switching off" stored_line '^StartStopState=Off'
@@ -536,6 +536,18 @@ commands)
   ask 'its window is shown' --show
   wait_for 10 "--show to bring the window back" viewable "$win"
   [[ $(windows_by_size big | wc -l) == 1 ]] || fail "two windows"
+  ;;
+
+nothing-to-show)
+  # With both lists empty, --next has nothing to change to: it says so and ends with 1, and
+  # the running copy shows no box for it.
+  store Snapshot x
+  start_wm
+  start_pictavo
+  said=$("$bin/pictavo" --next 2>&1) && fail "pictavo --next with empty lists ended with 0: $said"
+  [[ $said == *'the background was not changed: the lists hold no pictures'* ]] ||
+    fail "pictavo --next said: $said"
+  [[ $(windows_by_size big | wc -l) == 1 ]] || fail "a box opened"
   ;;
 
 no-runtime-folder)
