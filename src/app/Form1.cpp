@@ -18,6 +18,7 @@
 #include "desktop/TrayMinimise.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
+#include "platform/widgets/NamedComboBox.h"
 #include "platform/widgets/ReportListControl.h"
 #include "switching/Schedule.h"
 #include "switching/Switcher.h"
@@ -120,12 +121,15 @@ Form1::Form1(Services& services, QWidget* parent)
     setFixedSize(size());
     new ScreenFit(*this, services.windowFraming);
     m_parts->ListView1.addColumn(QStringLiteral("Image File(s)"), 6500);
+    // The folder list's design has a second column one twip wide: nothing to see, but to a
+    // screen reader a blank cell on every row, so it is left out.
     m_parts->ListView5.addColumn(QStringLiteral("Image Folder(s)"), 6800);
-    m_parts->ListView5.addColumn(QString(), 1);
-    // What a screen reader says of the lists and the interval's boxes: each box is named by
-    // the unit written after it.
+    // What a screen reader says of the lists and the schedule's boxes: each interval box is
+    // named by the unit written after it, the time and the day by the choice they belong to.
     m_ui->ListView1->setAccessibleName(QStringLiteral("Image files"));
     m_ui->ListView5->setAccessibleName(QStringLiteral("Image folders"));
+    m_ui->dtpWeekly->setAccessibleName(QStringLiteral("Daily"));
+    nameComboBox(*m_ui->cboWeekly, QStringLiteral("Weekly day"));
     m_ui->Label1->setBuddy(m_ui->Text1);
     m_ui->Label2->setBuddy(m_ui->Text2);
     m_ui->Label3->setBuddy(m_ui->Text3);

@@ -550,6 +550,25 @@ nothing-to-show)
   [[ $(windows_by_size big | wc -l) == 1 ]] || fail "a box opened"
   ;;
 
+screen-reader)
+  # The real program as a screen reader reads it, over AT-SPI: the schedule's time and day
+  # boxes by the choices they belong to, and the folder list a single column of folders.
+  store Snapshot x
+  store Listview5 '/p/A/; ;/p/B/'
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  started $!
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  start_pictavo
+  tree() { /usr/bin/python3 "${BASH_SOURCE[0]%/*}/accessible-tree.py" >"$work/tree" 2>/dev/null; }
+  wait_for 20 "the program to show in the accessibility tree" tree
+  for wanted in 'spin button|Daily' 'combo box|Weekly day' 'table|Image folders columns=1' \
+    'table|Image files columns=1'; do
+    grep -qF -- "$wanted" "$work/tree" || fail "no \"$wanted\" in the tree: $(cat "$work/tree")"
+  done
+  ;;
+
 no-runtime-folder)
   # A session without XDG_RUNTIME_DIR, where Qt's own choice, $TMPDIR/runtime-$USER, is another
   # user's, and another user has left a pictavo.lock and a pictavo.socket in the shared
