@@ -129,6 +129,29 @@ main_window() {
   return 1
 }
 tray_icon() { windows_by_size small | head -n 1 | grep .; }
+# The tray's balloon: a window of class pictavo of the toolkit's own (override-redirect), wider
+# than a tool tip.
+balloon() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname '^pictavo$' 2>/dev/null); do
+    xwininfo -stats -id "$id" 2>/dev/null |
+      awk '/Width:/ {w = $2} /Override Redirect State: yes/ {o = 1} END {exit !(w > 200 && o)}' &&
+      { echo "$id"; return 0; }
+  done
+  return 1
+}
+# The main window of the pictavo under test, also when it is not on the screen: its own window
+# over 100 px wide, not one of the toolkit's override-redirect ones (balloons, tool tips).
+program_window() {
+  local id
+  for id in $(xdotool search --classname '^pictavo$' 2>/dev/null); do
+    [[ $(xdotool getwindowpid "$id" 2>/dev/null) == "$app" ]] || continue
+    xwininfo -stats -id "$id" 2>/dev/null |
+      awk '/Width:/ {w = $2} /Override Redirect State: yes/ {o = 1} END {exit !(w > 100 && !o)}' &&
+      { echo "$id"; return 0; }
+  done
+  return 1
+}
 last_click_us=0
 click_tray_icon() {
   wait_for 10 "the tray icon to show in the tray" tray_icon
@@ -329,7 +352,7 @@ minimise-to-tray)
   withdrawn "$win" || fail "the right button on the tray icon brought the window back"
   # The icon sits in trayer; a left click on it brings the window back.
   click_tray_icon
-  wait_for 10 "a left click on the tray icon to restore the window" viewable "$win"
+  wait_for 10 "a left click on the tray icon to restore the window" eval 'win=$(main_window)'
   # The second minimise of a run goes to the taskbar.
   xdotool windowminimize "$win"
   wait_for 10 "the second minimise to iconify the window" iconic "$win"
@@ -569,6 +592,41 @@ screen-reader)
   done
   ;;
 
+start-in-tray)
+  # Started in the tray ("Start in system tray" ticked), the window waits there; one left click
+  # on the icon brings it back, however long after the start it comes. Repeated, as the start
+  # races the window manager. TRAY_STARTS sets how many times (20 by default).
+  store Snapshot x
+  store Minimized On
+  start_wm
+  start_tray
+  for ((round = 1; round <= ${TRAY_STARTS:-20}; round++)); do
+    rm -f "$work/pictavo.log"
+    "$program" >"$work/pictavo.log" 2>&1 &
+    app=$!; started "$app"
+    wait_for 30 "round $round: the program's window to exist" program_window
+    win=$(program_window)
+    wait_for 10 "round $round: the window to wait in the tray (withdrawn)" withdrawn "$win"
+    wait_for 10 "round $round: the tray icon to show in the tray" tray_icon
+    if ((round == 1)); then
+      # The balloon saying where the window went points at the icon, at the screen's top
+      # right (trayer's place), not at its top-left corner.
+      wait_for 10 "the balloon to show" balloon
+      origin "$(balloon)"
+      ((X > 640)) || fail "the balloon is at $X,$Y, far from the tray icon at the top right"
+    fi
+    # A user looks for the icon a while after the start; the pause varies over the rounds.
+    sleep "$((round % 4)).$((round * 3 % 10))"
+    click_tray_icon
+    wait_for 10 "round $round: one left click on the tray icon to show the window" \
+      eval 'win=$(main_window) && [[ $(wm_state "$win") == Normal ]]'
+    grep -q 'qt\.qpa' "$work/pictavo.log" && fail "round $round: the toolkit warned: $(cat "$work/pictavo.log")"
+    wmctrl -i -c "$win"
+    end_wait 10 "round $round: the program to end once its window was closed"
+    store Minimized On
+  done
+  ;;
+
 no-runtime-folder)
   # A session without XDG_RUNTIME_DIR, where Qt's own choice, $TMPDIR/runtime-$USER, is another
   # user's, and another user has left a pictavo.lock and a pictavo.socket in the shared
@@ -690,4 +748,8 @@ debian-package)
   exit 2
   ;;
 esac
+# In normal use the toolkit has nothing to warn of about the window system.
+if [[ -f $work/pictavo.log ]] && grep -q 'qt\.qpa' "$work/pictavo.log"; then
+  fail "the toolkit warned: $(grep 'qt\.qpa' "$work/pictavo.log")"
+fi
 note "passed"
