@@ -617,7 +617,14 @@ start-in-tray)
     fi
     # A user looks for the icon a while after the start; the pause varies over the rounds.
     sleep "$((round % 4)).$((round * 3 % 10))"
-    click_tray_icon
+    if ((round == 2)); then
+      # pictavo --show does what the click does, and says so only once it has.
+      said=$("$bin/pictavo" --show 2>&1) || fail "pictavo --show failed: $said"
+      [[ $said == *'its window is shown'* ]] || fail "pictavo --show said: $said"
+      win=$(main_window) || fail "pictavo --show said the window is shown, and it is not"
+    else
+      click_tray_icon
+    fi
     wait_for 10 "round $round: one left click on the tray icon to show the window" \
       eval 'win=$(main_window) && [[ $(wm_state "$win") == Normal ]]'
     grep -q 'qt\.qpa' "$work/pictavo.log" && fail "round $round: the toolkit warned: $(cat "$work/pictavo.log")"
