@@ -683,6 +683,19 @@ installed-tree)
   # Installed as a package lays it out, into a folder of its own: the executable alone in bin,
   # finding what it ships under share/pictavo, the samples among them.
   [[ -n $build ]] || fail "PICTAVO_BUILD_DIR is not set"
+  # What the install takes from the build folder is made by building the program alone, so
+  # "cmake --build B --target pictavo && cmake --install B" works in a new build folder
+  # (tools/test-recipes.sh does exactly that, from nothing).
+  if [[ -f $build/build.ninja ]]; then
+    made=$(ninja -C "$build" -t commands pictavo) || fail "ninja cannot list what building pictavo runs"
+    while read -r file; do
+      # The command that makes the file is among those building the program runs.
+      own=$(ninja -C "$build" -t commands "${file#"$build"/}" | tail -n 1)
+      [[ -n $own ]] && grep -qxF -- "$own" <<<"$made" ||
+        fail "the install takes $file, which building pictavo does not make"
+    done < <(grep -rh --include=cmake_install.cmake 'file(INSTALL' "$build" |
+      grep -oE "\"$build/[^\"]+\"" | tr -d '"')
+  fi
   root=$work/root
   DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
@@ -718,6 +731,10 @@ debian-package)
     fail "cpack failed: $(tail -n 5 "$work/cpack.log")"
   deb=$(echo "$work"/package/pictavo_*_*.deb)
   [[ -f $deb ]] || fail "no package made: $(ls "$work/package")"
+  # What a distribution checks a package with: no error, no warning; the rest is shown.
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian on the package: $(grep -v '^running with root' "$work/lintian.log")"
+  lintian --display-info --show-overrides "$deb" 2>&1 | grep -v '^running with root' | sed 's/^/lintian: /'
   dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6 (>=' ||
     fail "the dependencies were not worked out: $(dpkg-deb -f "$deb" Depends)"
   # Qt's Wayland platform, which nothing links, for a session with no X server.
@@ -730,12 +747,19 @@ debian-package)
   desktop-file-validate "$launcher" || fail "the installed launcher does not validate"
   appstreamcli validate --no-net /usr/share/metainfo/app.pictavo.Pictavo.metainfo.xml >"$work/as.log" 2>&1 ||
     fail "the installed metainfo does not validate: $(cat "$work/as.log")"
-  command=$(sed -n 's/^Exec=//p' "$launcher")
+  read -r command option < <(sed -n 's/^Exec=//p' "$launcher")
+  [[ $option == --show ]] || fail "the launcher runs $command $option, not pictavo --show"
   class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
   program=$(command -v "$command") || fail "the launcher's command $command is not on the PATH"
   [[ $program == /usr/bin/pictavo ]] || fail "the launcher starts $program"
   start_wm
-  start_pictavo
+  start_tray
+  start_pictavo "$option"
+  # Sent to the tray, the window comes back from the launcher, which asks the running copy.
+  xdotool windowminimize "$win"
+  wait_for 10 "the window to go to the tray" withdrawn "$win"
+  said=$("$program" "$option" 2>&1) || fail "the launcher's command failed: $said"
+  wait_for 10 "the launcher to bring back the window hidden in the tray" eval 'win=$(main_window)'
   xprop -id "$win" WM_CLASS | grep -q "\"$class\"" ||
     fail "the window's class is not the launcher's StartupWMClass $class: $(xprop -id "$win" WM_CLASS)"
   key_chord ctrl+shift+b
