@@ -10,6 +10,8 @@
 #include "platform/Failure.h"
 #include "platform/Wallpaper.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -181,7 +183,7 @@ void Switcher::Timer1_Timer()
 
 void Switcher::runTick()
 {
-    if (m_ticking)
+    if (m_ticking || m_changing)
         return;
     m_ticking = true;
     // Only the daily and weekly schedules need the local time; an interval counts ticks.
@@ -306,6 +308,10 @@ QString Switcher::SetWallPaperFile()
 void Switcher::ChangeDesktopBackground(const QString& path, int style)
 {
     const QString where = locationIn("mChangeDesktop.ChangeDesktopBackground");
+    if (m_changing)
+        return;
+    m_changing = true;
+    const auto done = qScopeGuard([this] { m_changing = false; });
     // Each step needs the ones before it: the first that fails is reported, once, and the
     // desktop keeps the wallpaper it has.
     std::unique_ptr<Wallpaper> desktop;
@@ -323,6 +329,9 @@ void Switcher::ChangeDesktopBackground(const QString& path, int style)
 
 void Switcher::changeNow()
 {
+    // Not even the next picture is taken while a change runs.
+    if (m_changing)
+        return;
     m_tools.errors.step(locationIn("Form1.PushButton2_Click"), 1, [&] {
         if (m_tools.playlist.count() > 0)
             ChangeDesktopBackground(SetWallPaperFile(), Wallpaper::StyleStretch);
