@@ -386,7 +386,7 @@ private Q_SLOTS:
         QFETCH(int, bits);
         const QString path = at(QStringLiteral("bomb.png"));
         QVERIFY(writeBlankPng(path, size, bits));
-        QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+        QVERIFY(QFileInfo(path).size() < qint64(1024) * 1024);
         QVERIFY(peakMemoryFromNow());
 
         QImage picture;
