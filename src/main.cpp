@@ -30,14 +30,8 @@ int main(int argc, char* argv[])
     // left as it is.
     const QString& request = line.request;
     const InstanceReply reply = request.isEmpty() ? InstanceReply{} : askRunningPictavo(request);
-    if (reply.outcome == InstanceReply::Answered) {
-        if (reply.text == QLatin1String("refused")) {
-            std::fprintf(stderr, "pictavo: the running copy refused --%s\n", qPrintable(request));
-            return 1;
-        }
-        std::printf("%s\n", qPrintable(requestDoneMessage(request, reply.text)));
-        return 0;
-    }
+    if (reply.outcome == InstanceReply::Answered)
+        return tellRequestOutcome(request, reply.text);
     if (reply.outcome == InstanceReply::Failed) {
         std::fprintf(stderr, "pictavo: could not ask the running copy: %s\n",
                      qPrintable(reply.text));

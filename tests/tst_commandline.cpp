@@ -90,6 +90,40 @@ private Q_SLOTS:
     }
 
     // --help and the manual page come from one description: every option is in both.
+    // A start that asked the running copy ends with 0 only when the request was carried out.
+    void theAnswerDecidesTheStatus_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("next done") << "next"
+                                   << "done" << true << "Pictavo: the background was changed.";
+        QTest::newRow("next failed")
+            << "next"
+            << "failed the background was not changed: the lists hold no pictures" << false
+            << "pictavo: the background was not changed: the lists hold no pictures";
+        QTest::newRow("toggle on") << "toggle"
+                                   << "on" << true << "Pictavo: switching is now on.";
+        QTest::newRow("toggle off") << "toggle"
+                                    << "off" << true << "Pictavo: switching is now off.";
+        QTest::newRow("show failed")
+            << "show"
+            << "failed the window was not shown: it is still minimised" << false
+            << "pictavo: the window was not shown: it is still minimised";
+        QTest::newRow("refused") << "blank"
+                                 << "refused" << false
+                                 << "pictavo: the running copy refused --blank";
+    }
+    void theAnswerDecidesTheStatus()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, answer);
+        const RequestOutcome outcome = requestOutcome(request, answer);
+        QTEST(outcome.done, "done");
+        QTEST(outcome.line, "line");
+    }
+
     void helpAndManualPageNameEveryOption()
     {
         const QString help =

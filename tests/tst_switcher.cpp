@@ -410,6 +410,7 @@ private Q_SLOTS:
         std::atomic<bool> asked{false};
         bool sent = false;
         bool changingMeanwhile = false;
+        std::optional<QString> answer; // the button's
         rig.desktop.whilePictureIsSet = [&] {
             // Comes through the event loop the picture is set with; once, should a second
             // change start inside the first after all.
@@ -419,7 +420,7 @@ private Q_SLOTS:
                 changingMeanwhile = rig.switcher.changing();
                 asked = true;
                 if (request == QStringLiteral("button"))
-                    rig.switcher.changeNow();
+                    answer = rig.switcher.changeNow();
                 else if (request == QStringLiteral("tick"))
                     rig.tick();
                 else
@@ -437,6 +438,8 @@ private Q_SLOTS:
         QVERIFY(asked);
         QVERIFY(changingMeanwhile);
         QVERIFY(!rig.switcher.changing());
+        if (request == QStringLiteral("button"))
+            QCOMPARE(answer, QStringLiteral("another change of the wallpaper is running"));
         QCOMPARE(rig.desktop.made, 1);
         QCOMPARE(rig.desktop.calls,
                  (QStringList{QStringLiteral("style 2"), QStringLiteral("picture /p/1.jpg"),

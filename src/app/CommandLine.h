@@ -30,8 +30,16 @@ CommandLine parseCommandLine(const QStringList& arguments);
 QStringList withQtPlatform(const QStringList& arguments, const QString& platformVariable,
                            const QString& displayVariable);
 
-// What a request did, said in one line to whoever asked (answer is the running copy's).
-QString requestDoneMessage(const QString& request, const QString& answer);
+// What came of a request, said in one line to whoever asked, from the answer of the copy
+// that carried it out.
+struct RequestOutcome
+{
+    bool done = false; // the line is for standard output, and the start ends with 0
+    QString line;
+};
+RequestOutcome requestOutcome(const QString& request, const QString& answer);
+// Prints the outcome where it belongs; the status the asking start ends with.
+int tellRequestOutcome(const QString& request, const QString& answer);
 
 // The manual page pictavo(1), in roff.
 QString manualPage();

@@ -102,12 +102,8 @@ int runPictavo(QApplication& application, const QString& request)
     QTimer::singleShot(kSettle, &form, [&form, request] {
         form.startupShown();
         giveBackFreedMemory();
-        if (!request.isEmpty()) {
-            const QByteArray answer = form.carryOut(request.toLatin1());
-            std::printf("%s\n",
-                        qPrintable(requestDoneMessage(request, QString::fromLatin1(answer))));
-            std::fflush(stdout);
-        }
+        if (!request.isEmpty())
+            tellRequestOutcome(request, QString::fromUtf8(form.carryOut(request.toLatin1())));
     });
     return application.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 class Clock;
@@ -52,7 +53,8 @@ public:
     void Timer1_Timer();
     QString SetWallPaperFile();
     int RandomIndex(int n);
-    void ChangeDesktopBackground(const QString& path, int style);
+    // Sets the wallpaper; gives the failure of the step that failed, which is reported too.
+    std::optional<QString> ChangeDesktopBackground(const QString& path, int style);
 
     // While a change of the wallpaper runs (ChangeDesktopBackground), the window's events go
     // on being handled, so another change may be asked for in the middle of it: none is started
@@ -60,8 +62,10 @@ public:
     // whoever asks from elsewhere holds the request until changing() no longer holds.
     bool changing() const { return m_changing; }
 
-    void changeNow();         // "Change Background Now (Test)"
-    void setBlank();          // "Set Desktop To Blank Image"
+    // "Change Background Now (Test)" and "Set Desktop To Blank Image": each gives why the
+    // wallpaper was not changed, nothing when it was.
+    std::optional<QString> changeNow();
+    std::optional<QString> setBlank();
     void PushButton4_Click(); // "Turn On" / "Turn Off"
     // Ctrl+Shift+B, T and C (keyCode a Qt::Key; shift adds up kShift, kCtrl and kAlt). True when
     // the key was taken.

@@ -15,6 +15,9 @@
 #include <unistd.h>
 
 namespace {
+// An answer names what failed and why, paths included.
+constexpr int kMaxAnswer = 4096;
+
 bool fillAddress(const QString& path, sockaddr_un& address)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -184,8 +187,7 @@ InstanceReply askRunningCopy(const QString& path, const QByteArray& request, int
         return {InstanceReply::Failed, systemError()};
     }
     QByteArray answer;
-    if (!writeAll(fd.get(), request + '\n') ||
-        !readLine(fd.get(), 4 * InstanceServer::kMaxRequest, timeoutMs, answer))
+    if (!writeAll(fd.get(), request + '\n') || !readLine(fd.get(), kMaxAnswer, timeoutMs, answer))
         return {InstanceReply::Failed, QStringLiteral("the running copy did not answer")};
     return {InstanceReply::Answered, QString::fromUtf8(answer)};
 }
