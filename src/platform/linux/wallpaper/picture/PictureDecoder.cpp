@@ -430,7 +430,7 @@ qint64 residentBytes()
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
-    // Its size, then the resident part, in pages.
+    // Its size, then how much of it is resident, in pages.
     const QList<QByteArray> pages = statm.readLine().split(' ');
     return pages.size() > 1 ? pages[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
 }
