@@ -61,11 +61,16 @@ int runPictavo(QApplication& application, const QString& request)
         programFilesFolder(QCoreApplication::applicationDirPath()),
         QCoreApplication::applicationFilePath(),
         [environment] { return makeWallpaper(sessionWallpaperBackend(environment), environment); },
-        [&instanceLock] {
-            // Everything worth keeping is on disk: end now, wherever the
-            // window was in the middle of.
+        [&instanceLock](const QString& unsaved) {
+            // Everything worth keeping is on disk, or can't be put there: end now, wherever
+            // the window was in the middle of; lists lost are said on the way out.
             instanceLock.release();
-            endProcessNow();
+            if (!unsaved.isEmpty())
+                std::fprintf(stderr,
+                             "pictavo: the lists of pictures and folders were not saved: "
+                             "%s\n",
+                             qPrintable(unsaved));
+            endProcessNow(unsaved.isEmpty() ? 0 : 1);
         }};
 
     Form1 form(services);

@@ -31,6 +31,7 @@ struct Services
     QString programFile;          // the running executable's full path
     // A fresh wallpaper setter for the session's desktop, one per switch.
     std::function<std::unique_ptr<Wallpaper>()> makeWallpaper;
-    // Ends the process at once, once the window has saved what it keeps.
-    std::function<void()> endProgram;
+    // Ends the process at once, once the window has saved what it keeps; `unsaved` says why
+    // the lists could not be saved, and is empty when they were.
+    std::function<void(const QString& unsaved)> endProgram;
 };

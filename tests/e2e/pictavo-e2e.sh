@@ -10,6 +10,12 @@ set -uo pipefail
 
 case_name=${1:?case}
 bin=${PICTAVO_TEST_BIN:?}
+# A case that fills up a disk of its own runs in a mount namespace of its own, where it mounts
+# that disk and nothing outside sees it (root only).
+if [[ $case_name == disk-full-* && -z ${PICTAVO_E2E_OWN_MOUNTS:-} ]]; then
+  ((EUID == 0)) || { echo "[$case_name] skipped: mounting a disk of its own takes root"; exit 77; }
+  PICTAVO_E2E_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/pictavo-e2e.XXXXXX")
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -43,6 +49,8 @@ cleanup() {
     wait "$pid" 2>/dev/null
   done
   [[ -n $purge ]] && apt-get remove --purge -y -qq pictavo >/dev/null 2>&1
+  # A disk a case mounted goes before the folder it is on.
+  [[ -n ${PICTAVO_E2E_OWN_MOUNTS:-} ]] && umount "$XDG_CONFIG_HOME" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -487,6 +495,32 @@ sigterm-with-failing-save)
   end_wait 2 "the program to end within 2 s although its save failed"
   grep -q 'Application Error: Settings cannot be saved' "$work/pictavo.log" ||
     fail "the failed save was not written to the error stream"
+  ;;
+
+disk-full-at-close)
+  # The settings on a small disk of their own, filled up while the program runs: an edit of
+  # the lists can't be stored, nor at the close. The end says so on the error stream and in its
+  # status, and the file stays as it was.
+  mount -t tmpfs -o size=256k,mode=700 tmpfs "$XDG_CONFIG_HOME" || fail "could not mount a small disk"
+  store 'Image Files' '/p/one.jpg||MySeparator||/p/two.jpg'
+  store Snapshot x
+  start_wm
+  start_pictavo
+  before=$(cat "$ini")
+  dd if=/dev/zero of="$XDG_CONFIG_HOME/filler" bs=4k >/dev/null 2>&1
+  origin "$win"
+  # A double-click on the file list's first row takes that file out of the list.
+  xdotool mousemove $((X + 60)) $((Y + 72 + 22)) click --repeat 2 --delay 80 1
+  wait_for 10 "the failed save of the edit to be reported" \
+    xdotool search --onlyvisible --name '^Application Error$'
+  kill -TERM "$app"
+  wait_for 5 "the program to end within 5 s although its save failed" ended
+  wait "$app"
+  status=$?
+  ((status != 0)) || fail "the program ended with status 0 although the lists were not saved"
+  grep -q '^pictavo: .*the disk is full' "$work/pictavo.log" ||
+    fail "the lists not saved at the end were not said on the error stream, naming the full disk"
+  [[ $(cat "$ini") == "$before" ]] || fail "the settings file changed on a full disk: $(cat "$ini")"
   ;;
 
 sigterm-during-startup-report)
