@@ -57,8 +57,10 @@ void Collection::CorrelateListviewsWrapper()
     Hourglass busy(m_tools.pointer);
     m_tools.errors.step(where, 2, [&] { m_lists.playlist.items().clear(); });
     m_tools.errors.step(where, 3, [&] { m_lists.playlist.items().addAll(m_lists.files.all()); });
-    if (m_lists.folders.count() == 0)
+    if (m_lists.folders.count() == 0) {
+        m_listings.dropUnwalked(); // no folder listed: none kept
         return;
+    }
 
     static const QStringList imageExtensions{QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
                                              QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
@@ -66,16 +68,16 @@ void Collection::CorrelateListviewsWrapper()
     for (const QString& f : folders) {
         if (f.isEmpty() || !m_tools.walk.IsFolder(f))
             continue;
-        // Each entry is walked with its own fresh list, so nothing is listed twice across entries.
+        // Each entry is walked with its own fresh list, so nothing is listed twice across entries;
+        // the folders' listings are kept from one rebuild to the next, and only the folders
+        // changed since are read again.
         QStringList workList{Paths::withSeparator(f)};
-        ListingCache listings;
-        m_tools.walk.GetSubDirectories2016(workList, true, &listings);
+        m_tools.walk.GetSubDirectories2016(workList, true, &m_listings);
         QStringList pictures;
         for (const QString& w : std::as_const(workList)) {
             const QString d = folderOf(w);
             const QList<QList<FolderEntry>> byExtension =
-                m_tools.walk.listFileEntries(d, imageExtensions, &listings);
-            listings.remove(w); // done with this folder
+                m_tools.walk.listFileEntries(d, imageExtensions, &m_listings);
             for (const QList<FolderEntry>& entries : byExtension) {
                 for (const FolderEntry& n : entries) {
                     if (n.name.startsWith(QLatin1Char('~')))
@@ -92,6 +94,7 @@ void Collection::CorrelateListviewsWrapper()
         }
         m_tools.errors.step(where, 4, [&] { m_lists.playlist.items().addMany(pictures); });
     }
+    m_listings.dropUnwalked();
     tellLeftOutNames();
 }
 

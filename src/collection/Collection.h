@@ -85,6 +85,8 @@ private:
     CollectionLists m_lists;
     Tools m_tools;
     FolderWalk::LeftOutNames m_leftOutTold;
+    // What the last rebuild read of the listed folders' trees.
+    ListingCache m_listings;
 };
 
 // True when some item's text equals text exactly.

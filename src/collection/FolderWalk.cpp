@@ -14,6 +14,36 @@ constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attr::ReparsePoint;     
 constexpr int kHiddenArchive = Attr::Hidden | Attr::Archive;                       // 34
 } // namespace
 
+const FolderListing& ListingCache::read(FileSystem& fileSystem, const QString& folder,
+                                        FolderListing& scratch)
+{
+    const std::optional<FolderStamp> stamp = fileSystem.folderStamp(folder);
+    if (const auto kept = m_folders.find(folder);
+        stamp && kept != m_folders.end() && kept->stamp == stamp) {
+        kept->walked = true;
+        return kept->listing;
+    }
+    scratch = fileSystem.listFolder(folder);
+    if (scratch.error != ListingError::None) {
+        m_folders.remove(folder);
+        return scratch;
+    }
+    return m_folders.insert(folder, Kept{stamp, std::move(scratch)})->listing;
+}
+
+const FolderListing* ListingCache::walked(const QString& folder) const
+{
+    const auto kept = m_folders.constFind(folder);
+    return kept != m_folders.constEnd() && kept->walked ? &kept->listing : nullptr;
+}
+
+void ListingCache::dropUnwalked()
+{
+    m_folders.removeIf([](QHash<QString, Kept>::iterator kept) { return !kept->walked; });
+    for (Kept& kept : m_folders)
+        kept.walked = false;
+}
+
 FolderWalk::FolderWalk(FileSystem& fileSystem, ErrorReport& errors, EventPump& pump)
     : m_fs(fileSystem), m_errors(errors), m_pump(pump)
 {
@@ -74,7 +104,8 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
         m_pump.soon();
         if (!qualifiesForDescent(v, *attributes))
             continue;
-        FolderListing listing = m_fs.listFolder(v);
+        FolderListing scratch;
+        const FolderListing& listing = read(v, cache, scratch);
         if (listing.error == ListingError::PermissionDenied ||
             listing.error == ListingError::PathNotFound) {
             // Refused or vanished: neither descended into nor, later, listed for files.
@@ -108,8 +139,6 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
                 }
             }
         });
-        if (cache && listing.error == ListingError::None)
-            cache->emplace(v, std::move(listing));
     }
     if (recursive && !nextLevel.isEmpty())
         walkLevel(nextLevel, true, cache);
@@ -122,6 +151,15 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
                 workList.append(w);
         }
     });
+}
+
+const FolderListing& FolderWalk::read(const QString& folder, ListingCache* cache,
+                                      FolderListing& scratch)
+{
+    if (cache)
+        return cache->read(m_fs, folder, scratch);
+    scratch = m_fs.listFolder(folder);
+    return scratch;
 }
 
 void FolderWalk::leftOut(const QString& folder)
@@ -145,11 +183,8 @@ QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,
     const QString key = folder.endsWith(Paths::Separator) ? folder : folder + Paths::Separator;
     FolderListing read;
     const FolderListing* listing = nullptr;
-    if (cache) {
-        const auto cached = cache->constFind(key);
-        if (cached != cache->constEnd())
-            listing = &*cached;
-    }
+    if (cache)
+        listing = cache->walked(key);
     if (!listing) {
         read = m_fs.listFolder(key);
         listing = &read;

@@ -12,9 +12,32 @@ class Dialogs;
 class ErrorReport;
 class EventPump;
 
-// Listings the walk already read, by folder path as walked, so the files of each folder
-// are taken from the same single read.
-using ListingCache = QHash<QString, FolderListing>;
+// The listings walks read, by folder path as walked. Within a walk, the files of each folder
+// are taken from the same single read; a later walk takes a kept listing again while its
+// folder's stamp is unchanged, and reads only the folders that changed.
+class ListingCache
+{
+public:
+    // The folder's listing: the kept one when the folder's stamp still matches it, else a fresh
+    // read, kept when whole. A refused or failed read is handed back in scratch, not kept.
+    const FolderListing& read(FileSystem& fileSystem, const QString& folder,
+                              FolderListing& scratch);
+    // The listing read or confirmed since the last dropUnwalked(), if any.
+    const FolderListing* walked(const QString& folder) const;
+    void remove(const QString& folder) { m_folders.remove(folder); }
+    // Forgets the folders not read or confirmed since the last call, so that only what the
+    // lists still reach is kept.
+    void dropUnwalked();
+
+private:
+    struct Kept
+    {
+        std::optional<FolderStamp> stamp; // nothing: not to be taken again by a later walk
+        FolderListing listing;
+        bool walked = true;
+    };
+    QHash<QString, Kept> m_folders;
+};
 
 // The file-system layer of the collection: the folder walk, the wildcard file listing,
 // the existence tests and the folder dialog.
@@ -57,6 +80,8 @@ private:
     // A folder's attribute value, from the parent's listing where that settles it.
     std::optional<int> folderAttributes(const QString& folder) const;
     void walkLevel(QStringList& workList, bool recursive, ListingCache* cache);
+    // The folder's listing, through the cache when there is one.
+    const FolderListing& read(const QString& folder, ListingCache* cache, FolderListing& scratch);
     // False when the running walk has already entered this folder.
     bool enterOnce(const FolderIdentity& folder);
     void leftOut(const QString& folder);

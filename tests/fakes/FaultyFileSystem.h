@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
+
 // The real file system, with refusals and made-up folders staged per path (root may read
 // anything, and the real root is too big to walk) and a record of the folders listed.
 class FaultyFileSystem final : public FileSystem
@@ -61,6 +63,16 @@ public:
                     entry.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive;
         }
         return listing;
+    }
+    std::optional<FolderStamp> folderStamp(const QString& folder) override
+    {
+        // What is staged changes with the test, not on disk: a folder with a staged listing,
+        // refusal or entry value is never vouched for.
+        const auto staged = [&](const QString& path) { return path.startsWith(folder); };
+        if (fakeListings.contains(folder) || listingErrors.contains(folder) ||
+            std::any_of(attributeOverrides.keyBegin(), attributeOverrides.keyEnd(), staged))
+            return std::nullopt;
+        return m_real.folderStamp(folder);
     }
     bool fileReallyExists(const QString& path) override { return m_real.fileReallyExists(path); }
     bool pathExists(const QString& path) override { return m_real.pathExists(path); }
