@@ -7,6 +7,8 @@
 #include "platform/Failure.h"
 #include "platform/Wildcard.h"
 
+#include <algorithm>
+
 namespace {
 const QString kWalkLocation = QStringLiteral("Marrowfen2021/08/31.AddFolder.GetSubDirectories2016");
 constexpr int kHiddenSystemFolder = Attr::Directory | Attr::System | Attr::Hidden; // 22
@@ -14,8 +16,7 @@ constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attr::ReparsePoint;     
 constexpr int kHiddenArchive = Attr::Hidden | Attr::Archive;                       // 34
 } // namespace
 
-const FolderListing& ListingCache::read(FileSystem& fileSystem, const QString& folder,
-                                        FolderListing& scratch)
+ListingCache::Listing ListingCache::read(FileSystem& fileSystem, const QString& folder)
 {
     const std::optional<FolderStamp> stamp = fileSystem.folderStamp(folder);
     if (const auto kept = m_folders.find(folder);
@@ -23,18 +24,30 @@ const FolderListing& ListingCache::read(FileSystem& fileSystem, const QString& f
         kept->walked = true;
         return kept->listing;
     }
-    scratch = fileSystem.listFolder(folder);
-    if (scratch.error != ListingError::None) {
+    auto listing = std::make_shared<const FolderListing>(fileSystem.listFolder(folder));
+    if (listing->error != ListingError::None) {
         m_folders.remove(folder);
-        return scratch;
+        return listing;
     }
-    return m_folders.insert(folder, Kept{stamp, std::move(scratch)})->listing;
+    // What a link leads to can change with its folder's times left as they are.
+    const bool links = std::any_of(listing->entries.cbegin(), listing->entries.cend(),
+                                   [](const FolderEntry& entry) { return entry.link; });
+    m_folders.insert(folder, Kept{links ? std::nullopt : stamp, listing, ++m_reads});
+    return listing;
 }
 
-const FolderListing* ListingCache::walked(const QString& folder) const
+std::optional<quint64> ListingCache::walkedRead(const QString& folder) const
 {
     const auto kept = m_folders.constFind(folder);
-    return kept != m_folders.constEnd() && kept->walked ? &kept->listing : nullptr;
+    if (kept == m_folders.constEnd() || !kept->walked)
+        return std::nullopt;
+    return kept->read;
+}
+
+ListingCache::Listing ListingCache::walked(const QString& folder) const
+{
+    const auto kept = m_folders.constFind(folder);
+    return kept != m_folders.constEnd() && kept->walked ? kept->listing : nullptr;
 }
 
 void ListingCache::dropUnwalked()
@@ -104,8 +117,8 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
         m_pump.soon();
         if (!qualifiesForDescent(v, *attributes))
             continue;
-        FolderListing scratch;
-        const FolderListing& listing = read(v, cache, scratch);
+        const ListingCache::Listing held = read(v, cache);
+        const FolderListing& listing = *held;
         if (listing.error == ListingError::PermissionDenied ||
             listing.error == ListingError::PathNotFound) {
             // Refused or vanished: neither descended into nor, later, listed for files.
@@ -153,19 +166,18 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
     });
 }
 
-const FolderListing& FolderWalk::read(const QString& folder, ListingCache* cache,
-                                      FolderListing& scratch)
+ListingCache::Listing FolderWalk::read(const QString& folder, ListingCache* cache)
 {
     if (cache)
-        return cache->read(m_fs, folder, scratch);
-    scratch = m_fs.listFolder(folder);
-    return scratch;
+        return cache->read(m_fs, folder);
+    return std::make_shared<const FolderListing>(m_fs.listFolder(folder));
 }
 
-void FolderWalk::leftOut(const QString& folder)
+void FolderWalk::leftOut(const QString& folder, int count)
 {
-    if (m_leftOut.count++ == 0)
+    if (m_leftOut.count == 0 && count > 0)
         m_leftOut.firstFolder = folder;
+    m_leftOut.count += count;
 }
 
 bool FolderWalk::enterOnce(const FolderIdentity& folder)
@@ -181,14 +193,9 @@ QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,
 {
     QList<QList<FolderEntry>> found(patterns.size());
     const QString key = folder.endsWith(Paths::Separator) ? folder : folder + Paths::Separator;
-    FolderListing read;
-    const FolderListing* listing = nullptr;
-    if (cache)
-        listing = cache->walked(key);
-    if (!listing) {
-        read = m_fs.listFolder(key);
-        listing = &read;
-    }
+    ListingCache::Listing listing = cache ? cache->walked(key) : nullptr;
+    if (!listing)
+        listing = read(key, nullptr);
     for (const FolderEntry& entry : listing->entries) {
         // Only what opens as an existing file counts; folders and broken links do not.
         if (entry.kind != FolderEntry::Kind::File)

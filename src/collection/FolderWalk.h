@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
 class Dialogs;
@@ -18,12 +19,17 @@ class EventPump;
 class ListingCache
 {
 public:
+    using Listing = std::shared_ptr<const FolderListing>;
+
     // The folder's listing: the kept one when the folder's stamp still matches it, else a fresh
-    // read, kept when whole. A refused or failed read is handed back in scratch, not kept.
-    const FolderListing& read(FileSystem& fileSystem, const QString& folder,
-                              FolderListing& scratch);
+    // read, kept when whole (a refused or failed read is not). Shared, so that it outlives a
+    // rebuild started while it is being gone through (the walk keeps the events flowing).
+    Listing read(FileSystem& fileSystem, const QString& folder);
     // The listing read or confirmed since the last dropUnwalked(), if any.
-    const FolderListing* walked(const QString& folder) const;
+    Listing walked(const QString& folder) const;
+    // Which read that listing came from, if any: every fresh read of a folder has a number of
+    // its own, so what a caller made of a listing holds while the number is the same.
+    std::optional<quint64> walkedRead(const QString& folder) const;
     void remove(const QString& folder) { m_folders.remove(folder); }
     // Forgets the folders not read or confirmed since the last call, so that only what the
     // lists still reach is kept.
@@ -33,10 +39,12 @@ private:
     struct Kept
     {
         std::optional<FolderStamp> stamp; // nothing: not to be taken again by a later walk
-        FolderListing listing;
+        Listing listing;
+        quint64 read = 0;
         bool walked = true;
     };
     QHash<QString, Kept> m_folders;
+    quint64 m_reads = 0;
 };
 
 // The file-system layer of the collection: the folder walk, the wildcard file listing,
@@ -67,6 +75,10 @@ public:
         QString firstFolder;
     };
     LeftOutNames takeLeftOutNames() { return std::exchange(m_leftOut, {}); }
+    int leftOutCount() const { return m_leftOut.count; }
+    // Counts names left out of the folder; for a caller that takes again what it made of a
+    // listing instead of going through it.
+    void leftOut(const QString& folder, int count = 1);
 
     bool IsFolder(const QString& path);
     bool FileReallyExists(const QString& path) { return m_fs.fileReallyExists(path); }
@@ -81,10 +93,9 @@ private:
     std::optional<int> folderAttributes(const QString& folder) const;
     void walkLevel(QStringList& workList, bool recursive, ListingCache* cache);
     // The folder's listing, through the cache when there is one.
-    const FolderListing& read(const QString& folder, ListingCache* cache, FolderListing& scratch);
+    ListingCache::Listing read(const QString& folder, ListingCache* cache);
     // False when the running walk has already entered this folder.
     bool enterOnce(const FolderIdentity& folder);
-    void leftOut(const QString& folder);
 
     // What the listings of the running walk said about the folders found.
     QHash<QString, int> m_known;
