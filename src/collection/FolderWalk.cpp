@@ -193,7 +193,8 @@ QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,
 {
     QList<QList<FolderEntry>> found(patterns.size());
     const QString key = folder.endsWith(Paths::Separator) ? folder : folder + Paths::Separator;
-    ListingCache::Listing listing = cache ? cache->walked(key) : nullptr;
+    // The walk keeps a folder's listing under its path as walked: the folder and a separator.
+    ListingCache::Listing listing = cache ? cache->walked(folder + Paths::Separator) : nullptr;
     if (!listing)
         listing = read(key, nullptr);
     for (const FolderEntry& entry : listing->entries) {

@@ -2,6 +2,7 @@
 
 #include "platform/linux/PosixFileSystem.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <QTest>
@@ -67,8 +68,11 @@ public:
     std::optional<FolderStamp> folderStamp(const QString& folder) override
     {
         // What is staged changes with the test, not on disk: a folder with a staged listing,
-        // refusal or entry value is never vouched for.
-        const auto staged = [&](const QString& path) { return path.startsWith(folder); };
+        // refusal or folder value is never vouched for. (A file's value is not in the listing.)
+        const auto staged = [&](const QString& path) {
+            return path.startsWith(folder) &&
+                   (path.endsWith(QLatin1Char('/')) || QFileInfo(path).isDir());
+        };
         if (fakeListings.contains(folder) || listingErrors.contains(folder) ||
             std::any_of(attributeOverrides.keyBegin(), attributeOverrides.keyEnd(), staged))
             return std::nullopt;
