@@ -152,7 +152,7 @@ const Collection::FolderPictures& Collection::picturesIn(const QString& workEntr
         }
     }
     found.leftOut = m_tools.walk.leftOutCount() - leftOutBefore;
-    return *m_pictures.insert(workEntry, std::move(found));
+    return *m_pictures.emplace(workEntry, std::move(found));
 }
 
 void Collection::tellLeftOutNames()
