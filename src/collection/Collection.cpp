@@ -79,6 +79,9 @@ void Collection::keepOnlyWalked()
     m_pictures.removeIf([this](QHash<QString, FolderPictures>::iterator kept) {
         return !kept->read || m_listings.walkedRead(kept.key()) != kept->read;
     });
+    // The settled pictures serve one rebuild; the playlist holds its own copy of them.
+    for (FolderPictures& kept : m_pictures)
+        kept.settled = TextList();
     m_listings.dropUnwalked();
 }
 
