@@ -75,14 +75,19 @@ private Q_SLOTS:
             QSKIP("root may write every file, so nothing reads as read-only here");
         const QString file = at(QStringLiteral(".readonly.jpg"));
         touch(file);
+        QCOMPARE(m_fs.writable(file), std::optional<bool>(true));
         QFile::setPermissions(file, QFileDevice::ReadOwner);
         QCOMPARE(m_fs.attributes(file), std::optional<int>(35));
+        QCOMPARE(m_fs.writable(file), std::optional<bool>(false));
     }
 
     void missingPathsHaveNoAttributes()
     {
         QCOMPARE(m_fs.attributes(at(QStringLiteral("nothing-here"))), std::nullopt);
         QCOMPARE(m_fs.attributes(QString()), std::nullopt);
+        QCOMPARE(m_fs.writable(at(QStringLiteral("nothing-here"))), std::nullopt);
+        QCOMPARE(m_fs.writable(at(QStringLiteral("plain.jpg/below"))), std::nullopt);
+        QCOMPARE(m_fs.writable(QString()), std::nullopt);
     }
 
     void existenceTests_data()

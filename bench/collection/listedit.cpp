@@ -29,6 +29,7 @@ public:
     {
         return m_real.folderStamp(folder);
     }
+    std::optional<bool> writable(const QString& path) override { return m_real.writable(path); }
     bool fileReallyExists(const QString& path) override { return m_real.fileReallyExists(path); }
     bool pathExists(const QString& path) override { return m_real.pathExists(path); }
 

@@ -112,7 +112,8 @@ TextList Collection::settledPicturesIn(const QString& workEntry)
         // its folder changing: looked at again at every rebuild.
         bool skip = false;
         m_tools.errors.step(locationIn("Main.CorrelateListviewsWrapper"), 4, [&] {
-            skip = m_tools.walk.isHiddenArchiveOnly(found.dotFiles[i].look, true);
+            skip =
+                m_tools.walk.isHiddenArchiveOnly(found.dotFiles[i].look, found.dotFiles[i].known);
         });
         if (!skip)
             settled.append(found.dotFiles[i].path);
@@ -147,7 +148,7 @@ const Collection::FolderPictures& Collection::picturesIn(const QString& workEntr
                 continue;
             const QString p = fileIn(d, n.name);
             if (n.hidden) {
-                found.dotFiles.append({Paths::FixDoubleBackslashes(p), p});
+                found.dotFiles.append({Paths::FixDoubleBackslashes(p), p, n.knownAttributes});
                 found.runs.append(TextList());
             } else {
                 found.runs.last().append(Paths::FixDoubleBackslashes(p));
@@ -248,7 +249,7 @@ void Collection::addFilesByExtension(const QString& where)
                     continue;
                 const QString p = fileIn(d, n.name);
                 if (m_tools.walk.FileReallyExists(p) &&
-                    !m_tools.walk.isHiddenArchiveOnly(p, n.hidden))
+                    !m_tools.walk.isHiddenArchiveOnly(p, n.knownAttributes))
                     found.append(Paths::FixDoubleBackslashes(p));
             }
         });

@@ -91,6 +91,7 @@ private:
         {
             QString path;
             QString look; // where its attributes are looked up
+            int known;    // and what its listing says of them
         };
         std::optional<quint64> read; // the listing's read it came from
         QList<TextList> runs;        // one more than there are dot-files

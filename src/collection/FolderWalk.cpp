@@ -77,14 +77,14 @@ bool FolderWalk::qualifiesForDescent(const QString& folder, int attributes) cons
            (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
 }
 
-bool FolderWalk::isHiddenArchiveOnly(const QString& path, bool hidden)
+bool FolderWalk::isHiddenArchiveOnly(const QString& path, int knownAttributes)
 {
-    if (!hidden)
-        return false; // without the hidden bit the value can't be 34
-    const std::optional<int> attributes = m_fs.attributes(path);
-    if (!attributes)
+    if (knownAttributes != kHiddenArchive)
+        return false; // read-only can only add to the value
+    const std::optional<bool> writable = m_fs.writable(path);
+    if (!writable)
         throw Failure(QStringLiteral("File not found: ") + path);
-    return *attributes == kHiddenArchive;
+    return *writable;
 }
 
 std::optional<int> FolderWalk::folderAttributes(const QString& folder) const

@@ -83,9 +83,10 @@ public:
     bool IsFolder(const QString& path);
     bool FileReallyExists(const QString& path) { return m_fs.fileReallyExists(path); }
     bool PathExists(const QString& path) { return m_fs.pathExists(path); }
-    // True when the path's attribute value is exactly hidden + archive; hidden is taken from
-    // the listing, so only dot-files cost a look at the disk.
-    bool isHiddenArchiveOnly(const QString& path, bool hidden);
+    // True when the attribute value of the file at path is exactly hidden + archive. Its
+    // listing settles every bit but read-only (a file changed into a link or a folder changes
+    // its folder too), so only hidden plain files cost a look at the disk, for that bit alone.
+    bool isHiddenArchiveOnly(const QString& path, int knownAttributes);
 
 private:
     bool qualifiesForDescent(const QString& folder, int attributes) const;

@@ -83,6 +83,8 @@ public:
     // (times are kept to the clock's tick, or coarser on some file systems): then only a fresh
     // read of the folder tells what it holds.
     virtual std::optional<FolderStamp> folderStamp(const QString& folder) = 0;
+    // Whether the user may write to the file at path; nothing when there is no such file.
+    virtual std::optional<bool> writable(const QString& path) = 0;
     // True when path can be opened as an existing file (not a folder).
     virtual bool fileReallyExists(const QString& path) = 0;
     // True when the date and time of the file or folder can be read.

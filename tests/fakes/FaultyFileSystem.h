@@ -78,6 +78,13 @@ public:
             return std::nullopt;
         return m_real.folderStamp(folder);
     }
+    std::optional<bool> writable(const QString& path) override
+    {
+        if (const auto found = attributeOverrides.constFind(path);
+            found != attributeOverrides.constEnd())
+            return !(*found & Attr::ReadOnly);
+        return m_real.writable(path);
+    }
     bool fileReallyExists(const QString& path) override { return m_real.fileReallyExists(path); }
     bool pathExists(const QString& path) override { return m_real.pathExists(path); }
 

@@ -192,6 +192,18 @@ std::optional<FolderStamp> PosixFileSystem::folderStamp(const QString& folder)
     return stamp;
 }
 
+std::optional<bool> PosixFileSystem::writable(const QString& path)
+{
+    const QByteArray native = encoded(path);
+    if (native.isEmpty())
+        return std::nullopt;
+    if (::access(native.constData(), W_OK) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return std::nullopt;
+    return false;
+}
+
 bool PosixFileSystem::fileReallyExists(const QString& path)
 {
     const QByteArray native = encoded(path);

@@ -9,6 +9,7 @@ public:
     std::optional<int> attributes(const QString& path) override;
     FolderListing listFolder(const QString& folder) override;
     std::optional<FolderStamp> folderStamp(const QString& folder) override;
+    std::optional<bool> writable(const QString& path) override;
     bool fileReallyExists(const QString& path) override;
     bool pathExists(const QString& path) override;
 };
