@@ -48,10 +48,14 @@ done
 convert /tmp/pictavo-tray-{16,22,32,48,64}.png ../src/desktop/tray-T.ico
 
 # The program's icon for the window and the launcher: icons/app.pictavo.Pictavo.svg, drawn by
-# hand, and rendered at the sizes the icon theme keeps.
+# hand, and rendered at the sizes the icon theme keeps. Scaled down to 48 pixels and below, its
+# thin arrow and small arrow head blur into the background, so those sizes are drawn from their
+# own hand-drawn copies on their pixel grids, icons/SIZExSIZE/app.pictavo.Pictavo.svg.
 for size in 16 22 24 32 48 64 128 256; do
   mkdir -p icons/${size}x${size}
-  rsvg-convert -w $size -h $size icons/app.pictavo.Pictavo.svg -o icons/${size}x${size}/app.pictavo.Pictavo.png
+  source=icons/${size}x${size}/app.pictavo.Pictavo.svg
+  [[ -f $source ]] || source=icons/app.pictavo.Pictavo.svg
+  rsvg-convert -w $size -h $size "$source" -o icons/${size}x${size}/app.pictavo.Pictavo.png
   # Written again without the time stamps rsvg leaves out anyway, so a re-run changes no bytes.
   convert icons/${size}x${size}/app.pictavo.Pictavo.png -strip -define png:exclude-chunks=date,time \
     icons/${size}x${size}/app.pictavo.Pictavo.png
