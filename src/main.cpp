@@ -29,19 +29,10 @@ int main(int argc, char* argv[])
     // without one goes on to the instance lock, which ends it quietly, the running copy
     // left as it is.
     const QString& request = line.request;
-    const InstanceReply reply = request.isEmpty() ? InstanceReply{} : askRunningPictavo(request);
-    if (reply.outcome == InstanceReply::Answered) {
-        if (reply.text == QLatin1String("refused")) {
-            std::fprintf(stderr, "pictavo: the running copy refused --%s\n", qPrintable(request));
-            return 1;
-        }
-        std::printf("%s\n", qPrintable(requestDoneMessage(request, reply.text)));
-        return 0;
-    }
-    if (reply.outcome == InstanceReply::Failed) {
-        std::fprintf(stderr, "pictavo: could not ask the running copy: %s\n",
-                     qPrintable(reply.text));
-        return 1;
+    if (!request.isEmpty()) {
+        const InstanceReply reply = askRunningPictavo(request);
+        if (reply.outcome != InstanceReply::NoCopy)
+            return reportToCaller(request, reply);
     }
 
     // Qt keeps pointers to the arguments for the program's whole life.

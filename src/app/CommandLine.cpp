@@ -169,6 +169,27 @@ QString requestDoneMessage(const QString& request, const QString& answer)
     return QStringLiteral("Pictavo: its window is shown.");
 }
 
+RequestReport reportReply(const QString& request, const InstanceReply& reply)
+{
+    const QString& text = reply.text;
+    const auto notDone = [](const QString& why) {
+        return RequestReport{1, QStringLiteral("pictavo: ") + why};
+    };
+    if (reply.outcome == InstanceReply::NoCopy)
+        return notDone(QStringLiteral("no copy of Pictavo runs to take --%1").arg(request));
+    if (reply.outcome == InstanceReply::Failed)
+        return notDone(text);
+    if (text == QLatin1String("refused"))
+        return notDone(QStringLiteral("the running copy refused --%1").arg(request));
+    // "failed" and why.
+    const QLatin1String failed("failed");
+    if (text == failed)
+        return notDone(QStringLiteral("the running copy could not carry --%1 out").arg(request));
+    if (text.startsWith(failed + QLatin1Char(' ')))
+        return notDone(text.mid(failed.size() + 1));
+    return {0, requestDoneMessage(request, text)};
+}
+
 QString manualPage()
 {
     QString page =

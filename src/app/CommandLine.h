@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstanceChannel.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,16 @@ QStringList withQtPlatform(const QStringList& arguments, const QString& platform
 
 // What a request did, said in one line to whoever asked (answer is the running copy's).
 QString requestDoneMessage(const QString& request, const QString& answer);
+
+// What a start that made request says of the reply it had, and the status it ends with: 0 and
+// a line for standard output when the request was carried out, 1 and a line for standard
+// error when it was not (refused, failed, or not heard).
+struct RequestReport
+{
+    int status = 0;
+    QString line;
+};
+RequestReport reportReply(const QString& request, const InstanceReply& reply);
 
 // The manual page pictavo(1), in roff.
 QString manualPage();

@@ -33,4 +33,7 @@ struct Services
     std::function<std::unique_ptr<Wallpaper>()> makeWallpaper;
     // Ends the process at once, once the window has saved what it keeps.
     std::function<void()> endProgram;
+    // Called once start-up holds the instance lock, before anything it may stop to report:
+    // later starts are heard from then on, and wait for the window instead of being lost.
+    std::function<void()> instanceLockTaken;
 };

@@ -38,5 +38,6 @@ struct FakeServices
                       programFolder.path(),
                       programFolder.path() + QStringLiteral("/pictavo"),
                       [this] { return std::make_unique<RecordingWallpaper>(wallpaper); },
-                      [this] { ++ended; }};
+                      [this] { ++ended; },
+                      {}};
 };
