@@ -3,8 +3,8 @@
 #include "LockFileInstance.h"
 #include "platform/linux/Descriptor.h"
 
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -113,7 +113,8 @@ struct InstanceServer::Connection
     Descriptor socket;
     QSocketNotifier* notifier = nullptr;
     QByteArray request;
-    bool held = false; // its whole request is in, waiting to be carried out
+    bool held = false;   // its whole request is in, waiting to be carried out
+    quint64 arrival = 0; // held requests are carried out in the order they came in
     // Until the request must be in; once held, when the next "wait" is due.
     QDeadlineTimer due{InstanceServer::kRequestTime};
 };
@@ -266,6 +267,7 @@ void InstanceServer::readFrom(Connection* connection)
             request.truncate(end);
             // Heard: the peer knows from now on that it is only waiting its turn.
             connection->held = true;
+            connection->arrival = ++m_arrivals;
             connection->due.setRemainingTime(kWaitEvery);
             if (!sendLine(connection->socket.get(), QByteArrayLiteral("wait"))) {
                 drop(connection);
@@ -299,9 +301,11 @@ void InstanceServer::serveHeld()
     // One at a time: carrying a request out may let events through, among them other
     // requests, which wait their turn.
     while (!m_serving && (!m_ready || m_ready())) {
-        const auto next = std::find_if(m_connections.begin(), m_connections.end(),
-                                       [](const auto& connection) { return connection->held; });
-        if (next == m_connections.end())
+        const auto next = std::min_element(
+            m_connections.begin(), m_connections.end(), [](const auto& one, const auto& other) {
+                return one->held && (!other->held || one->arrival < other->arrival);
+            });
+        if (next == m_connections.end() || !(*next)->held)
             break;
         const std::unique_ptr<Connection> connection = std::move(*next);
         m_connections.erase(next);
@@ -323,8 +327,9 @@ void InstanceServer::serveHeld()
 
 void InstanceServer::drop(const Connection* connection)
 {
-    const auto at = std::find_if(m_connections.begin(), m_connections.end(),
-                                 [connection](const auto& open) { return open.get() == connection; });
+    const auto at =
+        std::find_if(m_connections.begin(), m_connections.end(),
+                     [connection](const auto& open) { return open.get() == connection; });
     if (at != m_connections.end())
         m_connections.erase(at);
     watchTime();
@@ -371,8 +376,8 @@ public:
     {
         if (m_taken)
             return -1;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            m_deadline - SteadyClock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - SteadyClock::now());
         return int(std::max<qint64>(left.count(), 0));
     }
     QString silence() const
@@ -420,8 +425,8 @@ void sendRequest(int fd, const QByteArray& bytes, SteadyClock::time_point deadli
         }
         if (wrote < 0 && errno == EINTR)
             continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - SteadyClock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
         pollfd room{fd, POLLOUT, 0};
         if (wrote == 0 || errno != EAGAIN || left.count() <= 0 ||
             ::poll(&room, 1, int(left.count())) <= 0)
@@ -489,8 +494,8 @@ InstanceReply askRunningCopy(const QString& path, const QByteArray& request, int
     char buffer[256];
     while (!hearing.answered()) {
         if (hearing.garbled())
-            return failed(QStringLiteral("the running copy's answer to %1 is not one it gives")
-                              .arg(option));
+            return failed(
+                QStringLiteral("the running copy's answer to %1 is not one it gives").arg(option));
         pollfd ready{fd.get(), POLLIN, 0};
         const int polled = ::poll(&ready, 1, hearing.waitMs());
         if (polled < 0 && errno == EINTR)
@@ -500,9 +505,10 @@ InstanceReply askRunningCopy(const QString& path, const QByteArray& request, int
         const ssize_t got = polled < 0 ? -1 : ::recv(fd.get(), buffer, sizeof buffer, 0);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
-        if (got < 0)
+        // A reset is a close with the request left unread.
+        if (got < 0 && errno != ECONNRESET)
             return failed(cannotAsk + systemError());
-        if (got == 0)
+        if (got <= 0)
             return failed(hearing.taken()
                               ? QStringLiteral("the running copy ended while carrying %1 out, "
                                                "before it could answer")

@@ -10,9 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <vector>
-
 #include <sys/types.h>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -80,12 +79,12 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer m_clock;
     bool m_serving = false;
-    // In the order they came in: held requests are carried out in that order.
+    quint64 m_arrivals = 0; // requests heard so far
+    // In the order they were accepted.
     std::vector<std::unique_ptr<Connection>> m_connections;
 };
 
 // A later start's end: sends request and waits for the answer. The running copy may stay
 // silent up to silenceMs, and each "wait" it sends gives it that long again; once it has
 // taken the request, its answer is waited for as long as the connection lasts.
-InstanceReply askRunningCopy(const QString& path, const QByteArray& request,
-                             int silenceMs = 5000);
+InstanceReply askRunningCopy(const QString& path, const QByteArray& request, int silenceMs = 5000);
