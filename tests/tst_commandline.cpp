@@ -89,6 +89,44 @@ private Q_SLOTS:
         QCOMPARE(withQtPlatform(arguments, variable, display), expected);
     }
 
+    // A later start ends with 0 only when its request was carried out, and says so on
+    // standard output; otherwise with 1, and why on standard error.
+    void aRequestsStatusIsWhatBecameOfIt_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("switched off") << "toggle" << int(InstanceReply::Answered) << "off" << 0
+                                      << "Pictavo: switching is now off.";
+        QTest::newRow("changed") << "next" << int(InstanceReply::Answered) << "done" << 0
+                                 << "Pictavo: the background is being changed.";
+        QTest::newRow("refused") << "blank" << int(InstanceReply::Answered) << "refused" << 1
+                                 << "pictavo: the running copy refused --blank";
+        QTest::newRow("failed, and why")
+            << "next" << int(InstanceReply::Answered) << "failed there is no picture to show" << 1
+            << "pictavo: there is no picture to show";
+        QTest::newRow("failed") << "next" << int(InstanceReply::Answered) << "failed" << 1
+                                << "pictavo: the running copy could not carry --next out";
+        QTest::newRow("not heard")
+            << "toggle" << int(InstanceReply::Failed)
+            << "the running copy did not answer within 5 s; --toggle was not carried out" << 1
+            << "pictavo: the running copy did not answer within 5 s; --toggle was not carried "
+               "out";
+    }
+    void aRequestsStatusIsWhatBecameOfIt()
+    {
+        QFETCH(QString, request);
+        QFETCH(int, outcome);
+        QFETCH(QString, text);
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        const RequestReport report = reportReply(request, {InstanceReply::Outcome(outcome), text});
+        QCOMPARE(report.status, status);
+        QCOMPARE(report.line, line);
+    }
+
     // --help and the manual page come from one description: every option is in both.
     void helpAndManualPageNameEveryOption()
     {
