@@ -292,6 +292,7 @@ close-by-wm | close-by-sigterm | close-by-sigint | close-by-sighup)
   close-by-sighup) kill -HUP "$app" ;;
   esac
   end_wait 10 "the program to end"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the program"
   [[ $(setting 'Image Files') == "$stored_files" ]] || fail "file list not stored exactly: $(setting 'Image Files')"
   [[ $(setting Listview5) == "$stored_folders" ]] || fail "folder list not stored exactly"
   # And they come back.
@@ -302,6 +303,7 @@ close-by-wm | close-by-sigterm | close-by-sigint | close-by-sighup)
   [[ $(setting 'Image Files') == "$stored_files" && $(setting Listview5) == "$stored_folders" ]] ||
     fail "lists lost across a restart"
   [[ ! -e $XDG_RUNTIME_DIR/pictavo.lock ]] || fail "the instance lock outlived the program"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the second run"
   ;;
 
 minimise-to-tray)
@@ -483,6 +485,73 @@ sigterm-during-startup-report)
   [[ $(setting 'Image Files') == '/srv/a.jpg||MySeparator||/srv/b.jpg' ]] ||
     fail "the restored file list was not stored at the end: $(setting 'Image Files')"
   [[ $(setting Listview5) == '/srv/F1/' ]] || fail "the restored folder list was not stored at the end"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the program"
+  ;;
+
+requests-while-starting)
+  # Ten starts with --next at once and no copy running: one becomes the copy, the others
+  # hand it their request, and every one of the ten is carried out, each change once.
+  pics=$work/pics; mkdir -p "$pics"
+  picture "$pics/red.png" '#ff0000'; picture "$pics/green.png" '#00ff00'; picture "$pics/blue.png" '#0000ff'
+  store 'Image Files' "$pics/red.png||MySeparator||$pics/green.png||MySeparator||$pics/blue.png"
+  store Check1 0; store StartStopState Off; store Snapshot x
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  starts=()
+  for i in {1..10}; do
+    "$bin/pictavo" --next >"$work/next$i.log" 2>&1 &
+    starts+=($!); started $!
+  done
+  # All but the copy end by themselves, once it has carried their request out.
+  remaining() { local n=0 pid; for pid in "${starts[@]}"; do exited "$pid" || ((n++)); done; echo $n; }
+  wait_for 60 "nine of the ten starts to end" eval '(( $(remaining) == 1 ))'
+  for i in {1..10}; do
+    pid=${starts[i - 1]}
+    grep -q 'the background is being changed' "$work/next$i.log" ||
+      fail "start $i did not say its change was made: $(cat "$work/next$i.log")"
+    if exited "$pid"; then
+      wait "$pid"; status=$?
+      ((status == 0)) || fail "start $i ended with $status: $(cat "$work/next$i.log")"
+    else
+      app=$pid
+    fi
+  done
+  # Red, green, blue, red, ...: the tenth change shows red; one change fewer or more would not.
+  wait_for 10 "the tenth change to show the red picture" eval '[[ $(root_colour) == R ]]'
+  kill -TERM "$app"
+  end_wait 10 "the copy to end"
+  wait "$app"; status=$?
+  ((status == 0)) || fail "the copy ended with $status"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the program"
+  ;;
+
+request-while-box)
+  # While the copy waits on a box, a request is held, for longer than a start waits for
+  # silence, and carried out once, after the box, with its true answer.
+  store 'Image Files' '/srv/a.jpg'
+  store Snapshot x
+  store Check1 7 # not an order: start-up reports it and waits for the box to be answered
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
+  app=$!; started "$app"
+  wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
+  box=$(xdotool search --onlyvisible --name '^Application Error$' | head -n 1)
+  "$bin/pictavo" --toggle >"$work/toggle.log" 2>&1 &
+  toggle=$!; started "$toggle"
+  # A pause about time itself: the request must outlast a start's 5 s of patience.
+  sleep 7
+  exited "$toggle" && fail "--toggle ended while the box was open: $(cat "$work/toggle.log")"
+  stored_line '^StartStopState=' && fail "--toggle was carried out while the box was open"
+  xdotool windowactivate --sync "$box" key Return
+  wait_for 30 "--toggle to end once the box was answered" exited "$toggle"
+  wait "$toggle"; status=$?
+  ((status == 0)) || fail "--toggle ended with $status: $(cat "$work/toggle.log")"
+  grep -q 'switching is now off' "$work/toggle.log" || fail "--toggle said: $(cat "$work/toggle.log")"
+  wait_for 10 "--toggle to store switching off" stored_line '^StartStopState=Off'
+  # Once: a second toggle would have turned it back on.
+  sleep 1
+  stored_line '^StartStopState=Off' || fail "--toggle was carried out twice"
   ;;
 
 commands)
