@@ -27,7 +27,8 @@ int main(int argc, char* argv[])
 
     // A copy that runs already carries a request out, and this start ends here. A start
     // without one goes on to the instance lock, which ends it quietly, the running copy
-    // left as it is.
+    // left as it is; one with a request that finds no copy becomes the copy, or hands the
+    // request to the one that took the lock first (runPictavo).
     const QString& request = line.request;
     if (!request.isEmpty()) {
         const InstanceReply reply = askRunningPictavo(request);

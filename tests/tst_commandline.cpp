@@ -89,45 +89,41 @@ private Q_SLOTS:
         QCOMPARE(withQtPlatform(arguments, variable, display), expected);
     }
 
-    // A later start ends with 0 only when its request was carried out, and says so on
-    // standard output; otherwise with 1, and why on standard error.
-    void aRequestsStatusIsWhatBecameOfIt_data()
+    // --help and the manual page come from one description: every option is in both.
+    // A start that asked the running copy ends with 0 only when the request was carried out.
+    void theAnswerDecidesTheStatus_data()
     {
         QTest::addColumn<QString>("request");
-        QTest::addColumn<int>("outcome");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("done");
         QTest::addColumn<QString>("line");
-        QTest::newRow("switched off") << "toggle" << int(InstanceReply::Answered) << "off" << 0
-                                      << "Pictavo: switching is now off.";
-        QTest::newRow("changed") << "next" << int(InstanceReply::Answered) << "done" << 0
-                                 << "Pictavo: the background is being changed.";
-        QTest::newRow("refused") << "blank" << int(InstanceReply::Answered) << "refused" << 1
+        QTest::newRow("next done") << "next"
+                                   << "done" << true << "Pictavo: the background was changed.";
+        QTest::newRow("next failed")
+            << "next"
+            << "failed the background was not changed: the lists hold no pictures" << false
+            << "pictavo: the background was not changed: the lists hold no pictures";
+        QTest::newRow("toggle on") << "toggle"
+                                   << "on" << true << "Pictavo: switching is now on.";
+        QTest::newRow("toggle off") << "toggle"
+                                    << "off" << true << "Pictavo: switching is now off.";
+        QTest::newRow("show failed")
+            << "show"
+            << "failed the window was not shown: it is still minimised" << false
+            << "pictavo: the window was not shown: it is still minimised";
+        QTest::newRow("refused") << "blank"
+                                 << "refused" << false
                                  << "pictavo: the running copy refused --blank";
-        QTest::newRow("failed, and why")
-            << "next" << int(InstanceReply::Answered) << "failed there is no picture to show" << 1
-            << "pictavo: there is no picture to show";
-        QTest::newRow("failed") << "next" << int(InstanceReply::Answered) << "failed" << 1
-                                << "pictavo: the running copy could not carry --next out";
-        QTest::newRow("not heard")
-            << "toggle" << int(InstanceReply::Failed)
-            << "the running copy did not answer within 5 s; --toggle was not carried out" << 1
-            << "pictavo: the running copy did not answer within 5 s; --toggle was not carried "
-               "out";
     }
-    void aRequestsStatusIsWhatBecameOfIt()
+    void theAnswerDecidesTheStatus()
     {
         QFETCH(QString, request);
-        QFETCH(int, outcome);
-        QFETCH(QString, text);
-        QFETCH(int, status);
-        QFETCH(QString, line);
-        const RequestReport report = reportReply(request, {InstanceReply::Outcome(outcome), text});
-        QCOMPARE(report.status, status);
-        QCOMPARE(report.line, line);
+        QFETCH(QString, answer);
+        const RequestOutcome outcome = requestOutcome(request, answer);
+        QTEST(outcome.done, "done");
+        QTEST(outcome.line, "line");
     }
 
-    // --help and the manual page come from one description: every option is in both.
     void helpAndManualPageNameEveryOption()
     {
         const QString help =

@@ -304,6 +304,10 @@ private Q_SLOTS:
                                  << "minute/s";
         QTest::newRow("seconds") << "Text3"
                                  << "second/s";
+        QTest::newRow("daily time") << "dtpWeekly"
+                                    << "Daily";
+        QTest::newRow("weekly day") << "cboWeekly"
+                                    << "Weekly day";
     }
     void theListsAndTheIntervalBoxesHaveNames()
     {
@@ -314,6 +318,48 @@ private Q_SLOTS:
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), name);
+    }
+
+    // The day box is read as its name, then its choice.
+    void theWeeklyDayIsNamedWithItsChoiceAsValue()
+    {
+        auto* box = m_form->findChild<QComboBox*>(QStringLiteral("cboWeekly"));
+        box->setCurrentIndex(box->findText(QStringLiteral("Friday")));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(accessible->role(), QAccessible::ComboBox);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Weekly day"));
+        QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("Friday"));
+    }
+
+    // A screen reader finds one column of cells in each list, each cell the entry's text.
+    void theListsShowScreenReadersOneColumn_data()
+    {
+        QTest::addColumn<QString>("widget");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("file list") << "ListView1"
+                                   << "Image File(s)";
+        QTest::newRow("folder list") << "ListView5"
+                                     << "Image Folder(s)";
+    }
+    void theListsShowScreenReadersOneColumn()
+    {
+        QFETCH(QString, widget);
+        FakeServices fakes;
+        Form1 form(fakes.services);
+        ListControl& list =
+            widget == QLatin1String("ListView1") ? form.ListView1() : form.ListView5();
+        list.addMany({QStringLiteral("/p/a/"), QStringLiteral("/p/b/")});
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QAccessibleInterface* accessible =
+            QAccessible::queryAccessibleInterface(form.findChild<QWidget*>(widget));
+        QVERIFY(accessible);
+        QAccessibleTableInterface* table = accessible->tableInterface();
+        QVERIFY(table);
+        QCOMPARE(table->columnCount(), 1);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("/p/b/"));
+        QTEST(table->columnDescription(0), "header");
     }
 
     void everyControlFitsInsideTheWindow()

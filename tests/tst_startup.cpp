@@ -348,6 +348,59 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.form->isMinimized());
     }
 
+    // What a later start of the program asks for is answered with what came of it.
+    void requestsOfLaterStartsSayWhatHappened_data()
+    {
+        QTest::addColumn<QString>("files");    // the stored file list
+        QTest::addColumn<QString>("failWith"); // what setting the picture fails with, if it does
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("applied");
+        QTest::addColumn<int>("boxes");
+        const QString one = QStringLiteral("/p/a.jpg");
+        const QString broken = QStringLiteral("the file does not exist");
+        QTest::newRow("next") << one << QString() << QByteArray("next") << QByteArray("done") << 1
+                              << 0;
+        QTest::newRow("next with empty lists")
+            << QString() << QString() << QByteArray("next")
+            << QByteArray("failed the background was not changed: the lists hold no pictures") << 0
+            << 0;
+        QTest::newRow("next to a picture that can't be shown")
+            << one << broken << QByteArray("next")
+            << QByteArray("failed the background was not changed: the file does not exist") << 0
+            << 1;
+        QTest::newRow("blank") << QString() << QString() << QByteArray("blank")
+                               << QByteArray("done") << 1 << 0;
+        QTest::newRow("blank that can't be shown")
+            << QString() << QStringLiteral("a picture\nof two lines") << QByteArray("blank")
+            << QByteArray("failed the desktop was not set to the blank image: a picture of two "
+                          "lines")
+            << 0 << 1;
+        QTest::newRow("toggle") << one << QString() << QByteArray("toggle") << QByteArray("off")
+                                << 0 << 0;
+        QTest::newRow("unknown") << one << QString() << QByteArray("reboot")
+                                 << QByteArray("refused") << 0 << 0;
+    }
+    void requestsOfLaterStartsSayWhatHappened()
+    {
+        QFETCH(QString, files);
+        QFETCH(QString, failWith);
+        QFETCH(QByteArray, request);
+        Started s({{QStringLiteral("Image Files"), files}});
+        s.fakes.wallpaper.failPictureWith = failWith;
+        QTEST(s.form->carryOut(request), "answer");
+        QTEST(int(s.fakes.wallpaper.applied.size()), "applied");
+        QTEST(int(s.fakes.dialogs.asked.size()), "boxes");
+    }
+
+    void showAnswersOnceTheWindowIsOnTheScreen()
+    {
+        Started s;
+        s.form->hide();
+        QCOMPARE(s.form->carryOut("show"), QByteArray("shown"));
+        QVERIFY(s.form->isVisible() && !s.form->isMinimized());
+    }
+
     void pointers()
     {
         Started s;

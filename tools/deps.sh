@@ -12,6 +12,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin dbus dbus-x11
   gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxfconf-0-3 sway nodejs
   xvfb xauth xdotool openbox wmctrl trayer x11-xserver-utils x11-utils imagemagick
+  at-spi2-core gir1.2-atspi-2.0 python3-gi
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev file qt6-image-formats-plugins
   xfdesktop4 caja pcmanfm pcmanfm-qt swaybg grim cage xwayland wayfire

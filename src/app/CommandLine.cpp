@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <cstdio>
 
 namespace {
 struct Command
@@ -157,37 +158,30 @@ CommandLine parseCommandLine(const QStringList& arguments)
     return line;
 }
 
-QString requestDoneMessage(const QString& request, const QString& answer)
+RequestOutcome requestOutcome(const QString& request, const QString& answer)
 {
+    if (answer == QLatin1String("refused"))
+        return {false, QStringLiteral("pictavo: the running copy refused --") + request};
+    if (answer.startsWith(QLatin1String("failed ")))
+        return {false, QStringLiteral("pictavo: ") + answer.mid(7)};
     if (request == QLatin1String("next"))
-        return QStringLiteral("Pictavo: the background is being changed.");
+        return {true, QStringLiteral("Pictavo: the background was changed.")};
     if (request == QLatin1String("toggle"))
-        return answer == QLatin1String("on") ? QStringLiteral("Pictavo: switching is now on.")
-                                             : QStringLiteral("Pictavo: switching is now off.");
+        return {true, answer == QLatin1String("on")
+                          ? QStringLiteral("Pictavo: switching is now on.")
+                          : QStringLiteral("Pictavo: switching is now off.")};
     if (request == QLatin1String("blank"))
-        return QStringLiteral("Pictavo: the desktop is set to the blank image.");
-    return QStringLiteral("Pictavo: its window is shown.");
+        return {true, QStringLiteral("Pictavo: the desktop is set to the blank image.")};
+    return {true, QStringLiteral("Pictavo: its window is shown.")};
 }
 
-RequestReport reportReply(const QString& request, const InstanceReply& reply)
+int tellRequestOutcome(const QString& request, const QString& answer)
 {
-    const QString& text = reply.text;
-    const auto notDone = [](const QString& why) {
-        return RequestReport{1, QStringLiteral("pictavo: ") + why};
-    };
-    if (reply.outcome == InstanceReply::NoCopy)
-        return notDone(QStringLiteral("no copy of Pictavo runs to take --%1").arg(request));
-    if (reply.outcome == InstanceReply::Failed)
-        return notDone(text);
-    if (text == QLatin1String("refused"))
-        return notDone(QStringLiteral("the running copy refused --%1").arg(request));
-    // "failed" and why.
-    const QLatin1String failed("failed");
-    if (text == failed)
-        return notDone(QStringLiteral("the running copy could not carry --%1 out").arg(request));
-    if (text.startsWith(failed + QLatin1Char(' ')))
-        return notDone(text.mid(failed.size() + 1));
-    return {0, requestDoneMessage(request, text)};
+    const RequestOutcome outcome = requestOutcome(request, answer);
+    std::FILE* const stream = outcome.done ? stdout : stderr;
+    std::fprintf(stream, "%s\n", qPrintable(outcome.line));
+    std::fflush(stream);
+    return outcome.done ? 0 : 1;
 }
 
 QString manualPage()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/InstanceChannel.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -32,18 +30,16 @@ CommandLine parseCommandLine(const QStringList& arguments);
 QStringList withQtPlatform(const QStringList& arguments, const QString& platformVariable,
                            const QString& displayVariable);
 
-// What a request did, said in one line to whoever asked (answer is the running copy's).
-QString requestDoneMessage(const QString& request, const QString& answer);
-
-// What a start that made request says of the reply it had, and the status it ends with: 0 and
-// a line for standard output when the request was carried out, 1 and a line for standard
-// error when it was not (refused, failed, or not heard).
-struct RequestReport
+// What came of a request, said in one line to whoever asked, from the answer of the copy
+// that carried it out.
+struct RequestOutcome
 {
-    int status = 0;
+    bool done = false; // the line is for standard output, and the start ends with 0
     QString line;
 };
-RequestReport reportReply(const QString& request, const InstanceReply& reply);
+RequestOutcome requestOutcome(const QString& request, const QString& answer);
+// Prints the outcome where it belongs; the status the asking start ends with.
+int tellRequestOutcome(const QString& request, const QString& answer);
 
 // The manual page pictavo(1), in roff.
 QString manualPage();

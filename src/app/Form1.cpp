@@ -18,6 +18,7 @@
 #include "desktop/TrayMinimise.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
+#include "platform/widgets/NamedComboBox.h"
 #include "platform/widgets/ReportListControl.h"
 #include "switching/Schedule.h"
 #include "switching/Switcher.h"
@@ -25,7 +26,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 const QString kAppTitle = QStringLiteral("Pictavo");
@@ -116,12 +121,15 @@ Form1::Form1(Services& services, QWidget* parent)
     setFixedSize(size());
     new ScreenFit(*this, services.windowFraming);
     m_parts->ListView1.addColumn(QStringLiteral("Image File(s)"), 6500);
+    // The folder list's design has a second column one twip wide: nothing to see, but to a
+    // screen reader a blank cell on every row, so it is left out.
     m_parts->ListView5.addColumn(QStringLiteral("Image Folder(s)"), 6800);
-    m_parts->ListView5.addColumn(QString(), 1);
-    // What a screen reader says of the lists and the interval's boxes: each box is named by
-    // the unit written after it.
+    // What a screen reader says of the lists and the schedule's boxes: each interval box is
+    // named by the unit written after it, the time and the day by the choice they belong to.
     m_ui->ListView1->setAccessibleName(QStringLiteral("Image files"));
     m_ui->ListView5->setAccessibleName(QStringLiteral("Image folders"));
+    m_ui->dtpWeekly->setAccessibleName(QStringLiteral("Daily"));
+    nameComboBox(*m_ui->cboWeekly, QStringLiteral("Weekly day"));
     m_ui->Label1->setBuddy(m_ui->Text1);
     m_ui->Label2->setBuddy(m_ui->Text2);
     m_ui->Label3->setBuddy(m_ui->Text3);
@@ -176,19 +184,54 @@ void Form1::startupShown()
 
 QByteArray Form1::carryOut(const QByteArray& request)
 {
+    // A request that did not do what it asks for says so, and why, on one line.
+    const auto answer = [](const std::optional<QString>& failure, const char* what,
+                           const QByteArray& done = QByteArrayLiteral("done")) -> QByteArray {
+        if (!failure)
+            return done;
+        const QString why = QLatin1String(what) + QStringLiteral(": ") + *failure;
+        return "failed " + why.simplified().toUtf8();
+    };
+    Switcher& switcher = m_parts->switcher;
+    if (request == "next")
+        return answer(switcher.changeNow(), "the background was not changed");
+    if (request == "blank")
+        return answer(switcher.setBlank(), "the desktop was not set to the blank image");
+    if (request == "toggle") {
+        switcher.PushButton4_Click();
+        return switcher.isOn() ? QByteArrayLiteral("on") : QByteArrayLiteral("off");
+    }
     if (request == "show") {
         m_parts->trayMinimise.bringBack();
-        return QByteArrayLiteral("shown");
+        return answer(waitUntilShown(), "the window was not shown", QByteArrayLiteral("shown"));
     }
-    const int key = request == "next"     ? Qt::Key_C
-                    : request == "toggle" ? Qt::Key_T
-                    : request == "blank"  ? Qt::Key_B
-                                          : 0;
-    if (key == 0 || !m_parts->switcher.Form_KeyDown(key, Switcher::kCtrlShift))
-        return QByteArrayLiteral("refused");
-    if (request == "toggle")
-        return m_parts->switcher.isOn() ? QByteArrayLiteral("on") : QByteArrayLiteral("off");
-    return QByteArrayLiteral("done");
+    return QByteArrayLiteral("refused");
+}
+
+std::optional<QString> Form1::waitUntilShown()
+{
+    // The window manager maps the window in its own time.
+    constexpr int kWaitMs = 2000;
+    constexpr int kLookEveryMs = 50;
+    QElapsedTimer waited;
+    waited.start();
+    const auto shown = [this] {
+        return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
+    };
+    if (!shown()) {
+        QEventLoop loop;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &loop, [&] {
+            if (shown() || waited.hasExpired(kWaitMs))
+                loop.quit();
+        });
+        look.start(kLookEveryMs);
+        loop.exec();
+    }
+    if (shown())
+        return std::nullopt;
+    return isMinimized() ? QStringLiteral("it is still minimised")
+                         : QStringLiteral("the desktop did not put it on the screen");
 }
 
 ListControl& Form1::ListView1()

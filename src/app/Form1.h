@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class cSysTray;
 class ListControl;
@@ -38,8 +39,9 @@ public:
     // Start-up's last step, once the window is up: stores what restoring the controls set.
     void startupShown();
     // Carries out what a later start of the program asks ("next", "toggle", "blank", "show"),
-    // as the keys and the tray do, and answers in a word ("on" or "off" for "toggle");
-    // "refused" for anything else.
+    // as the keys and the tray do, and answers in a word: "done", "on" or "off" for "toggle",
+    // "failed <why>" when the wallpaper was not changed or the window not shown, "refused" for
+    // anything else.
     QByteArray carryOut(const QByteArray& request);
 
     // The parts as tests look at them.
@@ -65,6 +67,8 @@ private:
     void connectSwitching();
     void connectDesktop();
     void pointerEvent(QObject* watched, QEvent* event);
+    // Once brought back, waits a little for the window to be on the screen: why it is not.
+    std::optional<QString> waitUntilShown();
     bool keyPreview(QObject* watched, QKeyEvent* key);
 
     std::unique_ptr<Ui::Form1> m_ui;

@@ -71,10 +71,10 @@ InstanceReply askRunningPictavo(const QString& request)
 
 int reportToCaller(const QString& request, const InstanceReply& reply)
 {
-    const RequestReport report = reportReply(request, reply);
-    std::fprintf(report.status == 0 ? stdout : stderr, "%s\n", qPrintable(report.line));
-    std::fflush(nullptr);
-    return report.status;
+    if (reply.outcome == InstanceReply::Answered)
+        return tellRequestOutcome(request, reply.text);
+    std::fprintf(stderr, "pictavo: %s\n", qPrintable(reply.text));
+    return 1;
 }
 
 int runPictavo(QApplication& application, const QString& request)
@@ -152,8 +152,7 @@ int runPictavo(QApplication& application, const QString& request)
         giveBackFreedMemory();
         // This start's own request first, then the ones later starts made meanwhile.
         if (!request.isEmpty())
-            reportToCaller(request, {InstanceReply::Answered,
-                                     QString::fromLatin1(form.carryOut(request.toLatin1()))});
+            tellRequestOutcome(request, QString::fromUtf8(form.carryOut(request.toLatin1())));
         startedUp = true;
     });
     return application.exec();

@@ -130,7 +130,7 @@ void Collection::addImageFiles()
     m_tools.errors.step(where, 3, [&] {
         QStringList refused;
         m_lists.files.addMany(acceptedFiles(chosen, refused));
-        tellRefusedFiles(refused);
+        tellRefused(refused, Entries::Files);
     });
     CorrelateListviewsWrapper();
     m_lists.playlist.rewind();
@@ -193,7 +193,7 @@ void Collection::addFilesByExtension(const QString& where)
         m_lists.files.addMany(acceptedFiles(found, refused));
         m_tools.pump.soon();
     }
-    tellRefusedFiles(refused);
+    tellRefused(refused, Entries::Files);
 }
 
 QString Collection::folderEntry(const QString& chosen) const
@@ -223,20 +223,23 @@ bool Collection::refusesFolder(const QString& path)
     return path.contains(ListText::FolderSeparator);
 }
 
-void Collection::tellRefused(const QStringList& refused)
+void Collection::tellRefused(const QStringList& refused, Entries entries)
 {
     if (refused.isEmpty())
         return;
-    const QString why = QStringLiteral("holds \"%1\", which the saved folder list puts between "
-                                       "folders. Rename the folder to add it.")
-                            .arg(ListText::FolderSeparator);
+    const bool files = entries == Entries::Files;
+    const QString kind = files ? QStringLiteral("file") : QStringLiteral("folder");
+    const QString why =
+        QStringLiteral("holds \"%1\", which the saved %2 list puts between %2s. Rename the %3 "
+                       "to add it.")
+            .arg(files ? ListText::FileSeparator : ListText::FolderSeparator, kind,
+                 files ? QStringLiteral("file (or its folder)") : kind);
     const QString text =
         refused.size() == 1
-            ? QStringLiteral("The folder \"%1\" can't be added: its path %2")
-                  .arg(refused.first(), why)
-            : QStringLiteral(
-                  "%1 folders can't be added, the first being \"%2\": each one's path %3")
-                  .arg(QString::number(refused.size()), refused.first(), why);
+            ? QStringLiteral("The %1 \"%2\" can't be added: its path %3")
+                  .arg(kind, refused.first(), why)
+            : QStringLiteral("%1 %2s can't be added, the first being \"%3\": each one's path %4")
+                  .arg(QString::number(refused.size()), kind, refused.first(), why);
     m_tools.dialogs.message(m_tools.appTitle, text, Dialogs::Icon::Warning);
 }
 
@@ -248,22 +251,6 @@ QStringList Collection::acceptedFiles(const QStringList& paths, QStringList& ref
     for (const QString& path : paths)
         (path.contains(ListText::FileSeparator) ? refused : accepted).append(path);
     return accepted;
-}
-
-void Collection::tellRefusedFiles(const QStringList& refused)
-{
-    if (refused.isEmpty())
-        return;
-    const QString why = QStringLiteral("holds \"%1\", which the saved file list puts between "
-                                       "files. Rename the file (or its folder) to add it.")
-                            .arg(ListText::FileSeparator);
-    const QString text =
-        refused.size() == 1
-            ? QStringLiteral("The file \"%1\" can't be added: its path %2")
-                  .arg(refused.first(), why)
-            : QStringLiteral("%1 files can't be added, the first being \"%2\": each one's path %3")
-                  .arg(QString::number(refused.size()), refused.first(), why);
-    m_tools.dialogs.message(m_tools.appTitle, text, Dialogs::Icon::Warning);
 }
 
 void Collection::addFolder()
@@ -318,7 +305,7 @@ void Collection::dropOnFileList(const QStringList& paths)
     // Taken as they come; they reach the playlist at the next rebuild.
     QStringList refused;
     m_lists.files.addMany(acceptedFiles(paths, refused));
-    tellRefusedFiles(refused);
+    tellRefused(refused, Entries::Files);
 }
 
 void Collection::dropOnFolderList(const QStringList& paths)

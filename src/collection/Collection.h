@@ -75,13 +75,12 @@ private:
     static bool refusesFolder(const QString& path);
     // One report for the names the walks since the last one had to leave out.
     void tellLeftOutNames();
-    // One message for the folders refused by one action.
-    void tellRefused(const QStringList& refused);
+    // One message for the folders, or files, refused by one action.
+    enum class Entries { Folders, Files };
+    void tellRefused(const QStringList& refused, Entries entries = Entries::Folders);
     // The files the file list can store, in order; those it can't (their path holds the
     // stored file list's separator) go to refused.
     static QStringList acceptedFiles(const QStringList& paths, QStringList& refused);
-    // One message for the files refused by one action.
-    void tellRefusedFiles(const QStringList& refused);
 
     CollectionLists m_lists;
     Tools m_tools;

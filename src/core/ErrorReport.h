@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 // Where reports come from: the product stamp, then module or window and procedure.
 inline QString locationIn(const char* moduleAndProcedure)
@@ -37,12 +38,20 @@ public:
     template<class Body>
     bool step(const QString& location, int line, Body&& body)
     {
+        return !attempt(location, line, std::forward<Body>(body));
+    }
+    // As step, for a caller that passes on why the step failed: the failure's description,
+    // nothing when it succeeded.
+    template<class Body>
+    std::optional<QString> attempt(const QString& location, int line, Body&& body)
+    {
         try {
             body();
-            return true;
+            return std::nullopt;
         } catch (const std::exception& error) {
-            report(location, line, describe(error));
-            return false;
+            const QString description = describe(error);
+            report(location, line, description);
+            return description;
         }
     }
 

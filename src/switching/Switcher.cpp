@@ -18,6 +18,17 @@ namespace {
 const QString kTurnOn = QStringLiteral("Turn On");
 const QString kTurnOff = QStringLiteral("Turn Off");
 const QString kCountdown = QStringLiteral("On. Next desktop change will occur in: ");
+
+// A change asked for by hand, run as step 1 of `procedure`: why the wallpaper was not changed,
+// whether the step itself failed or the change it made.
+std::optional<QString> changeByHand(ErrorReport& errors, const char* procedure,
+                                    const std::function<std::optional<QString>()>& change)
+{
+    std::optional<QString> failure;
+    const std::optional<QString> stepFailure =
+        errors.attempt(locationIn(procedure), 1, [&] { failure = change(); });
+    return stepFailure ? stepFailure : failure;
+}
 } // namespace
 
 Switcher::Switcher(Tools tools)
@@ -303,7 +314,7 @@ QString Switcher::SetWallPaperFile()
     return result;
 }
 
-void Switcher::ChangeDesktopBackground(const QString& path, int style)
+std::optional<QString> Switcher::ChangeDesktopBackground(const QString& path, int style)
 {
     const QString where = locationIn("mChangeDesktop.ChangeDesktopBackground");
     // Each step needs the ones before it: the first that fails is reported, once, and the
@@ -314,26 +325,33 @@ void Switcher::ChangeDesktopBackground(const QString& path, int style)
         if (!desktop)
             throw Failure(QStringLiteral("No way to set the desktop wallpaper in this session"));
     };
-    if (!m_tools.errors.step(where, 1, make) ||
-        !m_tools.errors.step(where, 2, [&] { desktop->setStyle(style); }) ||
-        !m_tools.errors.step(where, 3, [&] { desktop->setPicture(path); }))
-        return;
-    m_tools.errors.step(where, 4, [&] { desktop->apply(); });
+    std::optional<QString> failure = m_tools.errors.attempt(where, 1, make);
+    if (!failure)
+        failure = m_tools.errors.attempt(where, 2, [&] { desktop->setStyle(style); });
+    if (!failure)
+        failure = m_tools.errors.attempt(where, 3, [&] { desktop->setPicture(path); });
+    if (!failure)
+        failure = m_tools.errors.attempt(where, 4, [&] { desktop->apply(); });
+    return failure;
 }
 
-void Switcher::changeNow()
+std::optional<QString> Switcher::changeNow()
 {
-    m_tools.errors.step(locationIn("Form1.PushButton2_Click"), 1, [&] {
-        if (m_tools.playlist.count() > 0)
-            ChangeDesktopBackground(SetWallPaperFile(), Wallpaper::StyleStretch);
-    });
+    return changeByHand(
+        m_tools.errors, "Form1.PushButton2_Click", [this]() -> std::optional<QString> {
+            // Nothing to change to is no error to report in a box, but it is
+            // no change either.
+            if (m_tools.playlist.count() == 0)
+                return QStringLiteral("the lists hold no pictures");
+            return ChangeDesktopBackground(SetWallPaperFile(), Wallpaper::StyleStretch);
+        });
 }
 
-void Switcher::setBlank()
+std::optional<QString> Switcher::setBlank()
 {
-    m_tools.errors.step(locationIn("Form1.PushButton10_Click"), 1, [&] {
-        ChangeDesktopBackground(m_tools.programFolder + QStringLiteral("/none.ico"),
-                                Wallpaper::StyleStretch);
+    return changeByHand(m_tools.errors, "Form1.PushButton10_Click", [this] {
+        return ChangeDesktopBackground(m_tools.programFolder + QStringLiteral("/none.ico"),
+                                       Wallpaper::StyleStretch);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 class Clock;
@@ -52,10 +53,13 @@ public:
     void Timer1_Timer();
     QString SetWallPaperFile();
     int RandomIndex(int n);
-    void ChangeDesktopBackground(const QString& path, int style);
+    // Sets the wallpaper; gives the failure of the step that failed, which is reported too.
+    std::optional<QString> ChangeDesktopBackground(const QString& path, int style);
 
-    void changeNow();         // "Change Background Now (Test)"
-    void setBlank();          // "Set Desktop To Blank Image"
+    // "Change Background Now (Test)" and "Set Desktop To Blank Image": each gives why the
+    // wallpaper was not changed, nothing when it was.
+    std::optional<QString> changeNow();
+    std::optional<QString> setBlank();
     void PushButton4_Click(); // "Turn On" / "Turn Off"
     // Ctrl+Shift+B, T and C (keyCode a Qt::Key; shift adds up kShift, kCtrl and kAlt). True when
     // the key was taken.

@@ -118,7 +118,7 @@ said=$("$bin/pictavo" --toggle 2>&1) || fail "pictavo --toggle failed: $said"
 [[ $said == *"switching is now off"* ]] || fail "pictavo --toggle said: $said"
 colour >/dev/null; before=$seen
 said=$("$bin/pictavo" --next 2>&1) || fail "pictavo --next failed: $said"
-[[ $said == *"the background is being changed"* ]] || fail "pictavo --next said: $said"
+[[ $said == *"the background was changed"* ]] || fail "pictavo --next said: $said"
 after=$([[ $before == R ]] && echo G || echo R)
 wait_for 10 "--next to change the picture" shows "$after"
 note "--next answered: $before, then $after"

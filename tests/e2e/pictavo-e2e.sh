@@ -507,7 +507,7 @@ requests-while-starting)
   wait_for 60 "nine of the ten starts to end" eval '(( $(remaining) == 1 ))'
   for i in {1..10}; do
     pid=${starts[i - 1]}
-    grep -q 'the background is being changed' "$work/next$i.log" ||
+    grep -q 'the background was changed' "$work/next$i.log" ||
       fail "start $i did not say its change was made: $(cat "$work/next$i.log")"
     if exited "$pid"; then
       wait "$pid"; status=$?
@@ -583,7 +583,7 @@ commands)
     said=$("$bin/pictavo" ${2:+"$2"} 2>&1) || fail "pictavo $2 failed: $said"
     [[ $said == *"$1"* ]] || fail "pictavo $2 said: $said"
   }
-  ask 'the background is being changed' --next
+  ask 'the background was changed' --next
   wait_for 10 "--next to set the red picture" eval '[[ $(root_colour) == R ]]'
   ask 'switching is now off' --toggle
   wait_for 10 "--toggle to store switching off" stored_line '^StartStopState=Off'
@@ -605,6 +605,37 @@ commands)
   ask 'its window is shown' --show
   wait_for 10 "--show to bring the window back" viewable "$win"
   [[ $(windows_by_size big | wc -l) == 1 ]] || fail "two windows"
+  ;;
+
+nothing-to-show)
+  # With both lists empty, --next has nothing to change to: it says so and ends with 1, and
+  # the running copy shows no box for it.
+  store Snapshot x
+  start_wm
+  start_pictavo
+  said=$("$bin/pictavo" --next 2>&1) && fail "pictavo --next with empty lists ended with 0: $said"
+  [[ $said == *'the background was not changed: the lists hold no pictures'* ]] ||
+    fail "pictavo --next said: $said"
+  [[ $(windows_by_size big | wc -l) == 1 ]] || fail "a box opened"
+  ;;
+
+screen-reader)
+  # The real program as a screen reader reads it, over AT-SPI: the schedule's time and day
+  # boxes by the choices they belong to, and the folder list a single column of folders.
+  store Snapshot x
+  store Listview5 '/p/A/; ;/p/B/'
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  started $!
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  start_pictavo
+  tree() { /usr/bin/python3 "${BASH_SOURCE[0]%/*}/accessible-tree.py" >"$work/tree" 2>/dev/null; }
+  wait_for 20 "the program to show in the accessibility tree" tree
+  for wanted in 'spin button|Daily' 'combo box|Weekly day' 'table|Image folders columns=1' \
+    'table|Image files columns=1'; do
+    grep -qF -- "$wanted" "$work/tree" || fail "no \"$wanted\" in the tree: $(cat "$work/tree")"
+  done
   ;;
 
 no-runtime-folder)

@@ -21,8 +21,8 @@
 namespace {
 using SteadyClock = std::chrono::steady_clock;
 
-// The longest line the running copy answers with.
-constexpr qsizetype kMaxAnswer = 1024;
+// An answer names what failed and why, paths included.
+constexpr qsizetype kMaxAnswer = 4096;
 
 bool fillAddress(const QString& path, sockaddr_un& address)
 {
