@@ -149,6 +149,14 @@ class TestInstanceChannel : public QObject
     QString path() const { return m_runtime.filePath(QStringLiteral("pictavo.socket")); }
 
 private Q_SLOTS:
+    // Whatever a test left in the socket's place, a failed one too, is not the next one's.
+    void cleanup()
+    {
+        const QByteArray native = QFile::encodeName(path());
+        if (::unlink(native.constData()) != 0)
+            ::rmdir(native.constData());
+    }
+
     void aRequestIsAnsweredOverAUserOnlySocket()
     {
         QByteArrayList heard;
@@ -439,10 +447,9 @@ private Q_SLOTS:
         };
         QCOMPARE(::lstat(native.constData(), &info), 0);
         QVERIFY(!S_ISSOCK(info.st_mode));
-        QVERIFY(QFile::remove(path()) || QDir().rmdir(path()));
     }
 
-    // A peer that sends its request a byte at a time, each in time for a limit per byte, is
+    // A peer that sends its request a byte at a time, each well in time for a limit per byte, is
     // cut off by the one limit on its whole request, and the window's timers tick throughout.
     void aSlowPeerIsCutOffWhileTheEventLoopRuns()
     {
@@ -453,8 +460,8 @@ private Q_SLOTS:
         QVERIFY(slow.connected());
         std::atomic<bool> stop = false;
         std::thread sender([&slow, &stop] {
-            for (int i = 0; i < 16 && !stop && slow.send("x"); ++i)
-                std::this_thread::sleep_for(450ms);
+            for (int i = 0; i < 25 && !stop && slow.send("x"); ++i)
+                std::this_thread::sleep_for(300ms);
         });
         QElapsedTimer sinceTick;
         qint64 longestPause = 0;
@@ -465,6 +472,7 @@ private Q_SLOTS:
         sinceTick.start();
         countdown.start();
         const bool cutOff = slow.endsWithin(5000);
+        longestPause = std::max(longestPause, sinceTick.elapsed());
         stop = true;
         sender.join();
         QVERIFY(cutOff);
@@ -562,10 +570,10 @@ private Q_SLOTS:
             std::this_thread::sleep_for(10ms);
         const InstanceReply reply = asked.get();
         QCOMPARE(int(reply.outcome), int(InstanceReply::Failed));
-        QCOMPARE(reply.text, QStringLiteral("the running copy did not answer within 0.3 s; "
-                                            "--toggle was not carried out"));
         QTest::qWait(500);
         QVERIFY(heard.isEmpty());
+        QCOMPARE(reply.text, QStringLiteral("the running copy did not answer within 0.3 s; "
+                                            "--toggle was not carried out"));
         QCOMPARE(ask(path(), "toggle").text, QStringLiteral("on"));
         QCOMPARE(heard, QByteArrayList{"toggle"});
     }
