@@ -104,6 +104,20 @@ QByteArray shown(const QByteArray&)
 {
     return QByteArrayLiteral("shown");
 }
+
+// A running copy's end that notes each request it carries out, answers it with answer, and
+// carries requests out only while ready.
+struct Recording
+{
+    QByteArrayList heard;
+    bool ready = true;
+    QByteArray answer = QByteArrayLiteral("shown");
+    InstanceServer server{[this](const QByteArray& request) {
+                              heard << request;
+                              return answer;
+                          },
+                          [this] { return ready; }};
+};
 // Sets the variable `name` to `value` (unsets it when empty) until the end of the scope.
 class ScopedVariable
 {
@@ -214,13 +228,10 @@ private Q_SLOTS:
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody)
             QSKIP("there is no user nobody to ask as");
-        QByteArrayList heard;
-        InstanceServer server([&heard](const QByteArray& request) {
-            heard << request;
-            return QByteArrayLiteral("shown");
-        });
+        Recording copy;
         QString error;
-        QVERIFY2(server.listen(path(), &error), qPrintable(error));
+        QVERIFY2(copy.server.listen(path(), &error), qPrintable(error));
+        const QByteArrayList& heard = copy.heard;
         // The socket and its folder let anyone in, so that the server alone stands in the way.
         const QByteArray folder = QFile::encodeName(m_runtime.path());
         const QByteArray socket = QFile::encodeName(path());
@@ -485,8 +496,10 @@ private Q_SLOTS:
         InstanceServer server(shown);
         QString error;
         QVERIFY2(server.listen(path(), &error), qPrintable(error));
+        constexpr std::size_t kSilent = 9;
         std::vector<std::unique_ptr<Peer>> silent;
-        for (int i = 0; i < 9; ++i)
+        silent.reserve(kSilent);
+        for (std::size_t i = 0; i < kSilent; ++i)
             silent.push_back(std::make_unique<Peer>(path()));
         const InstanceReply reply = ask(path(), "show");
         QCOMPARE(int(reply.outcome), int(InstanceReply::Answered));
@@ -497,16 +510,10 @@ private Q_SLOTS:
     // sending its request; when every one has sent its request, the new one is closed.
     void theConnectionsAreCapped()
     {
-        QByteArrayList heard;
-        bool ready = false;
-        InstanceServer server(
-            [&heard](const QByteArray& request) {
-                heard << request;
-                return QByteArrayLiteral("shown");
-            },
-            [&ready] { return ready; });
+        Recording copy;
+        copy.ready = false;
         QString error;
-        QVERIFY2(server.listen(path(), &error), qPrintable(error));
+        QVERIFY2(copy.server.listen(path(), &error), qPrintable(error));
         std::vector<std::unique_ptr<Peer>> peers;
         for (std::size_t i = 0; i < InstanceServer::kMaxConnections; ++i) {
             peers.push_back(std::make_unique<Peer>(path()));
@@ -529,14 +536,14 @@ private Q_SLOTS:
         QCOMPARE(int(crowded.outcome), int(InstanceReply::Failed));
         QCOMPARE(crowded.text, QStringLiteral("the running copy closed the connection without an "
                                               "answer; --blank was not carried out"));
-        QVERIFY(heard.isEmpty());
+        QVERIFY(copy.heard.isEmpty());
         // Those held are carried out once the copy is ready, in the order they came in.
-        ready = true;
+        copy.ready = true;
         QVERIFY(peers.back()->hears("shown"));
         QVERIFY(next.hears("shown"));
         QByteArrayList expected(qsizetype(peers.size() - 1), "show");
         expected.insert(1, "next");
-        QCOMPARE(heard, expected);
+        QCOMPARE(copy.heard, expected);
     }
 
     // The copy's event loop stalls past the later start's patience, before it has read the
@@ -551,56 +558,45 @@ private Q_SLOTS:
     void aRequestGivenUpOnIsNeverCarriedOut()
     {
         QFETCH(bool, heardFirst);
-        QByteArrayList heard;
-        bool ready = !heardFirst;
-        InstanceServer server(
-            [&heard](const QByteArray& request) {
-                heard << request;
-                return QByteArrayLiteral("on");
-            },
-            [&ready] { return ready; });
+        Recording copy;
+        copy.ready = !heardFirst;
+        copy.answer = "on";
         QString error;
-        QVERIFY2(server.listen(path(), &error), qPrintable(error));
+        QVERIFY2(copy.server.listen(path(), &error), qPrintable(error));
         auto asked = askLater(path(), "toggle", 300);
         if (heardFirst)
             QTest::qWait(100);
-        ready = true;
+        copy.ready = true;
         // Busy, with no event let through, for longer than the later start waits.
         while (!answered(asked))
             std::this_thread::sleep_for(10ms);
         const InstanceReply reply = asked.get();
         QCOMPARE(int(reply.outcome), int(InstanceReply::Failed));
         QTest::qWait(500);
-        QVERIFY(heard.isEmpty());
+        QVERIFY(copy.heard.isEmpty());
         QCOMPARE(reply.text, QStringLiteral("the running copy did not answer within 0.3 s; "
                                             "--toggle was not carried out"));
         QCOMPARE(ask(path(), "toggle").text, QStringLiteral("on"));
-        QCOMPARE(heard, QByteArrayList{"toggle"});
+        QCOMPARE(copy.heard, QByteArrayList{"toggle"});
     }
 
     // A held request's later start hears "wait" often enough to wait for longer than it would
     // for silence, and then the real answer.
     void aHeldRequestWaitsUntilTheCopyIsReady()
     {
-        QByteArrayList heard;
-        bool ready = false;
-        InstanceServer server(
-            [&heard](const QByteArray& request) {
-                heard << request;
-                return QByteArrayLiteral("shown");
-            },
-            [&ready] { return ready; });
+        Recording copy;
+        copy.ready = false;
         QString error;
-        QVERIFY2(server.listen(path(), &error), qPrintable(error));
+        QVERIFY2(copy.server.listen(path(), &error), qPrintable(error));
         auto asked = askLater(path(), "show", 3000);
         QTest::qWait(4500);
         QVERIFY(!answered(asked));
-        QVERIFY(heard.isEmpty());
-        ready = true;
+        QVERIFY(copy.heard.isEmpty());
+        copy.ready = true;
         const InstanceReply reply = replyTo(asked);
         QCOMPARE(int(reply.outcome), int(InstanceReply::Answered));
         QCOMPARE(reply.text, QStringLiteral("shown"));
-        QCOMPARE(heard, QByteArrayList{"show"});
+        QCOMPARE(copy.heard, QByteArrayList{"show"});
     }
 
     // Carrying a request out may open a box and let events through: requests that come

@@ -218,6 +218,16 @@ blank_then_change() {
   key_chord ctrl+shift+c
   wait_for 10 "Ctrl+Shift+C to set a picture as the wallpaper" root_picture
 }
+# Starts the program with a stored value it cannot use: start-up reports it in a box, and
+# waits there until the box is answered.
+start_to_a_startup_report() {
+  store Check1 7 # not an order
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
+  app=$!; started "$app"
+  wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
+}
 
 case $case_name in
 first-start)
@@ -472,12 +482,7 @@ sigterm-during-startup-report)
   store 'Image Files' '/srv/a.jpg||MySeparator||/srv/b.jpg'
   store Listview5 '/srv/F1/'
   store Snapshot x
-  store Check1 7 # not an order: start-up reports it and waits for the box to be answered
-  start_wm
-  wait_for 10 "the session bus to take connections" test -s "$work/bus"
-  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
-  app=$!; started "$app"
-  wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
+  start_to_a_startup_report
   # Take the lists out of the file behind the program's back: only the end can put them back.
   sed -i '/^Image%20Files=/d;/^Listview5=/d' "$ini"
   kill -TERM "$app"
@@ -530,12 +535,7 @@ request-while-box)
   # silence, and carried out once, after the box, with its true answer.
   store 'Image Files' '/srv/a.jpg'
   store Snapshot x
-  store Check1 7 # not an order: start-up reports it and waits for the box to be answered
-  start_wm
-  wait_for 10 "the session bus to take connections" test -s "$work/bus"
-  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
-  app=$!; started "$app"
-  wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
+  start_to_a_startup_report
   box=$(xdotool search --onlyvisible --name '^Application Error$' | head -n 1)
   "$bin/pictavo" --toggle >"$work/toggle.log" 2>&1 &
   toggle=$!; started "$toggle"

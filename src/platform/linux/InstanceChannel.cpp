@@ -111,7 +111,8 @@ struct InstanceServer::Connection
     Connection& operator=(const Connection&) = delete;
 
     Descriptor socket;
-    QSocketNotifier* notifier = nullptr;
+    // Gone already when the server ends while carrying this one's request out.
+    QPointer<QSocketNotifier> notifier;
     QByteArray request;
     bool held = false;   // its whole request is in, waiting to be carried out
     quint64 arrival = 0; // held requests are carried out in the order they came in
