@@ -229,6 +229,38 @@ start_to_a_startup_report() {
   wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
 }
 
+# A box of the program under test: a framed window of its own that is not its main window.
+open_box() {
+  local id
+  for id in $(windows_by_size big); do
+    [[ $id != "$win" && $(xdotool getwindowpid "$id" 2>/dev/null) == "$app" ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+# held_by_a_box OPTION SAID: pictavo OPTION, asked while a box is open, outlasts a start's
+# patience unanswered, and is carried out once every box is answered: it ends with 0, saying
+# SAID, and once, the settings showing only its one change.
+held_by_a_box() {
+  local option=$1 said=$2 log=$work/held.log asking status box before
+  before=$(grep '^StartStopState=' "$ini")
+  "$bin/pictavo" "$option" >"$log" 2>&1 &
+  asking=$!; started "$asking"
+  # A pause about time itself: the request must outlast a start's 5 s of patience.
+  sleep 7
+  exited "$asking" && fail "pictavo $option ended while a box was open: $(cat "$log")"
+  [[ $(grep '^StartStopState=' "$ini") == "$before" ]] ||
+    fail "pictavo $option was carried out while a box was open"
+  clock; local end=$((now_us + 30000000))
+  until exited "$asking"; do
+    box=$(open_box) && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
+    clock; ((now_us < end)) || fail "pictavo $option did not end once the boxes were answered"
+    sleep 0.2
+  done
+  wait "$asking"; status=$?
+  ((status == 0)) || fail "pictavo $option ended with $status: $(cat "$log")"
+  grep -q "$said" "$log" || fail "pictavo $option said: $(cat "$log")"
+}
+
 case $case_name in
 first-start)
   start_wm
@@ -531,28 +563,22 @@ requests-while-starting)
   ;;
 
 request-while-box)
-  # While the copy waits on a box, a request is held, for longer than a start waits for
-  # silence, and carried out once, after the box, with its true answer.
+  # While the copy waits on a box, start-up's or one the user opened, a request is held, for
+  # longer than a start waits for silence, and carried out once, after the box, with its true
+  # answer.
   store 'Image Files' '/srv/a.jpg'
   store Snapshot x
   start_to_a_startup_report
-  box=$(xdotool search --onlyvisible --name '^Application Error$' | head -n 1)
-  "$bin/pictavo" --toggle >"$work/toggle.log" 2>&1 &
-  toggle=$!; started "$toggle"
-  # A pause about time itself: the request must outlast a start's 5 s of patience.
-  sleep 7
-  exited "$toggle" && fail "--toggle ended while the box was open: $(cat "$work/toggle.log")"
-  stored_line '^StartStopState=' && fail "--toggle was carried out while the box was open"
-  xdotool windowactivate --sync "$box" key Return
-  wait_for 30 "--toggle to end once the box was answered" exited "$toggle"
-  wait "$toggle"; status=$?
-  ((status == 0)) || fail "--toggle ended with $status: $(cat "$work/toggle.log")"
-  grep -q 'switching is now off' "$work/toggle.log" || fail "--toggle said: $(cat "$work/toggle.log")"
+  held_by_a_box --toggle 'switching is now off'
   wait_for 10 "--toggle to store switching off" stored_line '^StartStopState=Off'
-  # Once: a second toggle would have turned it back on.
-  sleep 1
-  stored_line '^StartStopState=Off' || fail "--toggle was carried out twice"
+  wait_for 30 "the program's window to show" main_window
+  win=$(main_window) || fail "the window went away"
+  origin "$win"; xdotool mousemove $((X + 100)) $((Y + 327)) click 1 # Help: two boxes in turn
+  wait_for 10 "the Help button's box to show" open_box
+  held_by_a_box --toggle 'switching is now on'
+  wait_for 10 "--toggle to store switching on" stored_line '^StartStopState=On'
   ;;
+
 
 commands)
   # In a plain terminal, as over SSH: --help and --version need no display, and an unknown
