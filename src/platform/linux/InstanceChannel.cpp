@@ -249,13 +249,12 @@ void InstanceServer::readFrom(Connection* connection)
             continue;
         if (got < 0 && errno == EAGAIN)
             break;
-        if (got <= 0) {
-            // The peer is gone, or has given up: its request goes with it.
+        // The peer is gone, or has given up: its request goes with it. One line is all a
+        // later start says; a peer that says more is none.
+        if (got <= 0 || connection->held) {
             drop(connection);
             return;
         }
-        if (connection->held)
-            continue; // one line is all a peer says
         QByteArray& request = connection->request;
         request.append(buffer, got);
         const qsizetype end = request.indexOf('\n');
