@@ -546,6 +546,24 @@ private Q_SLOTS:
         QCOMPARE(copy.heard, expected);
     }
 
+    // One line is all a later start says: a peer that says more is dropped, and its request
+    // with it.
+    void aPeerThatSaysMoreIsDropped()
+    {
+        Recording copy;
+        copy.ready = false;
+        QString error;
+        QVERIFY2(copy.server.listen(path(), &error), qPrintable(error));
+        Peer chatty(path());
+        chatty.send("show\n");
+        QVERIFY(chatty.hears("wait"));
+        chatty.send("show\n");
+        QVERIFY(chatty.endsWithin(5000));
+        copy.ready = true;
+        QTest::qWait(300);
+        QVERIFY(copy.heard.isEmpty());
+    }
+
     // The copy's event loop stalls past the later start's patience, before it has read the
     // request or after it has said "wait": the later start is told it failed, and the request
     // is dropped when the loop runs again.
