@@ -19,7 +19,8 @@ target_compile_definitions(pictavo_common INTERFACE
   QT_STRICT_ITERATORS
   QT_DISABLE_DEPRECATED_BEFORE=0x060400
   PICTAVO_APP_ID="${PICTAVO_APP_ID}"
-  PICTAVO_VERSION="${PROJECT_VERSION}")
+  PICTAVO_VERSION="${PROJECT_VERSION}"
+  PICTAVO_RELEASE_DATE="${PICTAVO_RELEASE_DATE}")
 
 if(PICTAVO_WERROR)
   target_compile_options(pictavo_common INTERFACE -Werror)
@@ -56,4 +57,14 @@ elseif(pictavo_sanitizer STREQUAL "thread")
   target_link_options(pictavo_common INTERFACE -fsanitize=thread)
 elseif(pictavo_sanitizer)
   message(FATAL_ERROR "PICTAVO_SANITIZE is \"${PICTAVO_SANITIZE}\": address, thread or empty")
+endif()
+
+# The hardening distributions build with, where no sanitizer takes its place: checked buffer
+# functions (which need the optimiser), stack protection, and relocations made read-only
+# before the program starts.
+if(NOT pictavo_sanitizer AND NOT PICTAVO_FUZZ)
+  target_compile_options(pictavo_common INTERFACE -fstack-protector-strong)
+  target_compile_definitions(pictavo_common INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:_FORTIFY_SOURCE=2>)
+  target_link_options(pictavo_common INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()

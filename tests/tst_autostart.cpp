@@ -4,8 +4,8 @@
 #include <QtTest>
 
 namespace {
-// Reads an Exec value back the way a session does: string escapes, field codes, then quoting.
-QStringList execArguments(const QString& value)
+// Reads a string value back the way a session does.
+QString unescapedValue(const QString& value)
 {
     QString unescaped;
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -20,6 +20,13 @@ QStringList execArguments(const QString& value)
             unescaped += value[i];
         }
     }
+    return unescaped;
+}
+
+// Reads an Exec value back the way a session does: string escapes, field codes, then quoting.
+QStringList execArguments(const QString& value)
+{
+    QString unescaped = unescapedValue(value);
     // Field codes next: a doubled % is a literal one.
     unescaped.replace(QStringLiteral("%%"), QStringLiteral("%"));
     QStringList arguments;
@@ -82,6 +89,9 @@ private Q_SLOTS:
         const QStringList exec = lines.filter(QRegularExpression(QStringLiteral("^Exec=")));
         QCOMPARE(exec.size(), 1);
         QCOMPARE(execArguments(exec.first().mid(5)), QStringList{program});
+        const QStringList tryExec = lines.filter(QRegularExpression(QStringLiteral("^TryExec=")));
+        QCOMPARE(tryExec.size(), 1);
+        QCOMPARE(unescapedValue(tryExec.first().mid(8)), program);
         QVERIFY(lines.contains(QStringLiteral("Icon=" PICTAVO_APP_ID)));
         // What the desktop's own checker says of it, whatever the path holds.
         QProcess validator;
@@ -96,6 +106,37 @@ private Q_SLOTS:
         QVERIFY(autostart.disable(program));
         QVERIFY(!QFile::exists(entry));
         QVERIFY(autostart.disable(program)); // again: harmless
+    }
+
+    // The entry of a program that has been removed is skipped, as GLib's reading of entries
+    // (which GNOME's, Cinnamon's, MATE's and Xfce's sessions use) shows.
+    void aSessionSkipsTheEntryOnceTheProgramIsGone()
+    {
+        QTemporaryDir config;
+        const QString program = config.filePath(QStringLiteral("bin dir/pictavo"));
+        QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/true"), program));
+        XdgAutostart autostart(config.filePath(QStringLiteral("autostart")));
+        QVERIFY(autostart.enable(program));
+        const auto sessionTakes = [&] {
+            QProcess glib;
+            glib.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import sys, gi\n"
+                                       "gi.require_version('Gio', '2.0')\n"
+                                       "from gi.repository import Gio\n"
+                                       "try:\n"
+                                       "    Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+                                       "except TypeError:\n" // no entry made of it
+                                       "    sys.exit(3)\n"),
+                        autostart.entryPath(program)});
+            if (!glib.waitForFinished(30000) || glib.exitStatus() != QProcess::NormalExit)
+                return -1;
+            return glib.exitCode();
+        };
+        QCOMPARE(sessionTakes(), 0);
+        QVERIFY(QFile::remove(program));
+        QCOMPARE(sessionTakes(), 3);
     }
 
     void defaultFolderFollowsXdgConfigHome()

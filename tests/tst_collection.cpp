@@ -15,13 +15,81 @@ QStringList strings(std::initializer_list<const char*> list)
         out << QString::fromUtf8(s);
     return out;
 }
+// What happens on disk between two list edits.
+enum class Change {
+    Nothing,
+    PictureAdded,
+    PictureRemoved,
+    SubfolderAdded,
+    SubfolderRemoved,
+    SubfolderRenamed,
+    FolderReplaced, // another folder (another node) put at the same path
+    DotFileMadeReadOnly,
+    LinkedPictureRemoved, // the picture a link in the tree leads to, elsewhere
+    NameNotInUtf8,
+};
+constexpr int kChanges = int(Change::NameNotInUtf8) + 1;
+constexpr int kHiddenArchiveReadOnly = Attr::Hidden | Attr::Archive | Attr::ReadOnly;
+
+// A list edit's playlist and what it told of left-out names, and the folders it read.
+struct Rebuilt
+{
+    QStringList playlist;
+    int leftOut = 0;
+};
+
+Rebuilt rebuiltBy(CollectionFixture& f, const std::function<void()>& edit)
+{
+    Rebuilt rebuilt;
+    f.onPump = [&] { rebuilt.leftOut = f.walk.leftOutCount(); };
+    edit();
+    f.onPump = nullptr;
+    rebuilt.playlist = f.playlist.texts();
+    return rebuilt;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestCollection : public QObject
 {
     Q_OBJECT
 
+    // One tree per change, old enough by the first rebuild for its folders' listings to be kept.
+    QTemporaryDir m_trees;
+    QByteArray m_latin1Name;
+
+    QString treeFor(Change change) const { return m_trees.filePath(QString::number(int(change))); }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        for (int i = 0; i < kChanges; ++i) {
+            const QString tree = treeFor(Change(i));
+            for (const char* file : {"/Pics/top.jpg", "/Pics/a/x.jpg", "/Pics/a/.dot.jpg",
+                                     "/Pics/b/y.gif", "/Spare/z.jpg"}) {
+                const QString path = tree + QString::fromUtf8(file);
+                QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+                QFile made(path);
+                QVERIFY(made.open(QIODevice::WriteOnly));
+            }
+        }
+        QVERIFY(QFile::link(treeFor(Change::LinkedPictureRemoved) + QStringLiteral("/Spare/z.jpg"),
+                            treeFor(Change::LinkedPictureRemoved) +
+                                QStringLiteral("/Pics/a/link.jpg")));
+        m_latin1Name = QFile::encodeName(treeFor(Change::NameNotInUtf8)) + "/Pics/b/caf\xe9.jpg";
+        QCOMPARE(::close(::creat(m_latin1Name.constData(), 0644)), 0);
+        // A folder changed within the file system's time step may change again and keep its
+        // times, so its listing is not kept: the trees are left to settle first.
+        QTest::qSleep(2500);
+    }
+
+    void cleanupTestCase()
+    {
+        // Qt cannot name a file whose name is not UTF-8, so it cannot remove it with the tree.
+        ::unlink(m_latin1Name.constData());
+    }
+
     // --- the playlist rebuild ---
 
     void bothListsEmpty()
@@ -184,6 +252,126 @@ private Q_SLOTS:
         QCOMPARE(f.files.texts(),
                  (QStringList{QStringLiteral("/one.jpg"), QStringLiteral("/two.jpg")}));
         QCOMPARE(f.playlist.count(), 4);
+    }
+
+    void listEditsReadOnlyTheFoldersThatChanged_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("read"); // the folders the edit reads, in the tree
+        QTest::addColumn<QStringList>("in");   // pictures the playlist then holds
+        QTest::addColumn<QStringList>("out");  // and does not
+        QTest::newRow("nothing") << Change::Nothing << QStringList() << strings({"Pics/b/y.gif"})
+                                 << QStringList();
+        QTest::newRow("picture added") << Change::PictureAdded << strings({"Pics/a/"})
+                                       << strings({"Pics/a/new.jpg"}) << QStringList();
+        QTest::newRow("picture removed") << Change::PictureRemoved << strings({"Pics/a/"})
+                                         << QStringList() << strings({"Pics/a/x.jpg"});
+        QTest::newRow("subfolder added")
+            << Change::SubfolderAdded << strings({"Pics/a/", "Pics/a/c/"})
+            << strings({"Pics/a/c/w.jpg"}) << QStringList();
+        QTest::newRow("subfolder removed") << Change::SubfolderRemoved << strings({"Pics/"})
+                                           << QStringList() << strings({"Pics/b/y.gif"});
+        QTest::newRow("subfolder renamed")
+            << Change::SubfolderRenamed << strings({"Pics/", "Pics/d/"})
+            << strings({"Pics/d/y.gif"}) << strings({"Pics/b/y.gif"});
+        QTest::newRow("folder replaced at the same path")
+            << Change::FolderReplaced << strings({"Pics/", "Pics/b/"}) << strings({"Pics/b/z.jpg"})
+            << strings({"Pics/b/y.gif"});
+        // Whether a dot-file counts hangs on its own attributes, not on its folder's.
+        QTest::newRow("dot-file made read-only") << Change::DotFileMadeReadOnly << QStringList()
+                                                 << strings({"Pics/a/.dot.jpg"}) << QStringList();
+        // What a link leads to can change with its folder untouched: that folder is always read.
+        QTest::newRow("linked picture removed elsewhere")
+            << Change::LinkedPictureRemoved << strings({"Pics/a/"}) << QStringList()
+            << strings({"Pics/a/link.jpg"});
+        QTest::newRow("name not in UTF-8")
+            << Change::NameNotInUtf8 << QStringList() << strings({"Pics/b/y.gif"}) << QStringList();
+    }
+    void listEditsReadOnlyTheFoldersThatChanged()
+    {
+        QFETCH(Change, change);
+        QFETCH(QStringList, read);
+        QFETCH(QStringList, in);
+        QFETCH(QStringList, out);
+        const QString tree = treeFor(change) + QLatin1Char('/');
+        CollectionFixture f;
+        f.files.addMany(strings({"/nowhere/one.jpg", "/nowhere/two.jpg"}));
+        f.folders.add(tree + QStringLiteral("Pics"));
+        f.collection.CorrelateListviewsWrapper();
+
+        QDir dir(tree);
+        switch (change) {
+        case Change::Nothing:
+        case Change::NameNotInUtf8:
+            break;
+        case Change::PictureAdded:
+            QVERIFY(QFile(tree + QStringLiteral("Pics/a/new.jpg")).open(QIODevice::WriteOnly));
+            break;
+        case Change::PictureRemoved:
+            QVERIFY(dir.remove(QStringLiteral("Pics/a/x.jpg")));
+            break;
+        case Change::SubfolderAdded:
+            QVERIFY(dir.mkpath(QStringLiteral("Pics/a/c")));
+            QVERIFY(QFile(tree + QStringLiteral("Pics/a/c/w.jpg")).open(QIODevice::WriteOnly));
+            break;
+        case Change::SubfolderRemoved:
+            QVERIFY(QDir(tree + QStringLiteral("Pics/b")).removeRecursively());
+            break;
+        case Change::SubfolderRenamed:
+            QVERIFY(dir.rename(QStringLiteral("Pics/b"), QStringLiteral("Pics/d")));
+            break;
+        case Change::FolderReplaced:
+            QVERIFY(dir.rename(QStringLiteral("Pics/b"), QStringLiteral("Gone")));
+            QVERIFY(dir.rename(QStringLiteral("Spare"), QStringLiteral("Pics/b")));
+            break;
+        case Change::DotFileMadeReadOnly:
+            // Staged: root may write to any file, read-only or not.
+            f.fakes.fileSystem.attributeOverrides.insert(tree + QStringLiteral("Pics/a/.dot.jpg"),
+                                                         kHiddenArchiveReadOnly);
+            break;
+        case Change::LinkedPictureRemoved:
+            QVERIFY(dir.remove(QStringLiteral("Spare/z.jpg")));
+            break;
+        }
+        f.fakes.fileSystem.listed.clear();
+        f.files.select(2);
+        const Rebuilt edited = rebuiltBy(f, [&] { f.collection.moveUp(); });
+
+        const QSet<QString> readFolders(f.fakes.fileSystem.listed.begin(),
+                                        f.fakes.fileSystem.listed.end());
+        QSet<QString> expectedRead;
+        for (const QString& folder : std::as_const(read))
+            expectedRead << tree + folder;
+        QCOMPARE(readFolders, expectedRead);
+        // Exactly what a collection that kept nothing finds.
+        CollectionFixture fresh;
+        fresh.fakes.fileSystem.attributeOverrides = f.fakes.fileSystem.attributeOverrides;
+        fresh.files.addAll(f.files.all());
+        fresh.folders.addAll(f.folders.all());
+        const Rebuilt walked =
+            rebuiltBy(fresh, [&] { fresh.collection.CorrelateListviewsWrapper(); });
+        QCOMPARE(edited.playlist, walked.playlist);
+        QCOMPARE(edited.leftOut, walked.leftOut);
+        QCOMPARE(edited.leftOut, change == Change::NameNotInUtf8 ? 1 : 0);
+        for (const QString& picture : std::as_const(in))
+            QVERIFY2(edited.playlist.contains(tree + picture), qPrintable(picture));
+        for (const QString& picture : std::as_const(out))
+            QVERIFY2(!edited.playlist.contains(tree + picture), qPrintable(picture));
+    }
+
+    void foldersNoLongerListedAreNotKept()
+    {
+        CollectionFixture f;
+        const QString pics = treeFor(Change::Nothing) + QStringLiteral("/Pics/");
+        f.folders.add(pics);
+        f.collection.CorrelateListviewsWrapper();
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.fakes.fileSystem.listed.size(), 3); // Pics, a and b, once
+        f.folders.clear();
+        f.collection.CorrelateListviewsWrapper();
+        f.folders.add(pics);
+        f.collection.CorrelateListviewsWrapper();
+        QCOMPARE(f.fakes.fileSystem.listed.size(), 6); // all three again
     }
 
     // --- adding files ---

@@ -1,6 +1,7 @@
 #include "FailureOf.h"
 #include "FakeWallpaper.h"
 #include "HostilePaths.h"
+#include "TinyDisk.h"
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/command/CommandWallpaper.h"
 #include "platform/linux/wallpaper/picture/StretchedCopy.h"
@@ -489,6 +490,28 @@ private Q_SLOTS:
                  own);
     }
 
+    // A copy that finds no room says the disk is full, and leaves nothing behind.
+    void aCopyOnAFullDiskSaysSo()
+    {
+        if (tinyDisk().isEmpty())
+            QSKIP("A disk to fill up takes root, to mount a file system of the test's own");
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString source = m_folder.filePath(QStringLiteral("green.png"));
+        QVERIFY(picture.save(source));
+        const QString folder = tinyDisk() + QStringLiteral("/copies");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(fillUp(tinyDisk() + QStringLiteral("/filler")));
+        const auto emptied =
+            qScopeGuard([] { QFile::remove(tinyDisk() + QStringLiteral("/filler")); });
+
+        const StretchedCopy copies(folder, QStringLiteral("lxqt-"));
+        const QString failure = failureOf([&] { copies.write(source, QSize(1280, 800)); });
+        QVERIFY2(failure.contains(QStringLiteral("the disk is full")), qPrintable(failure));
+        QVERIFY2(failure.contains(folder), qPrintable(failure));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void aPictureThatCannotBeCopiedLeavesNothingBehind()
     {
         const QString folder = m_folder.filePath(QStringLiteral("failed-copies"));
@@ -515,5 +538,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCommandWallpaper)
+PICTAVO_TEST_WITH_TINY_DISK(TestCommandWallpaper)
 #include "tst_commandwallpaper.moc"

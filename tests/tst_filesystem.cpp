@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,14 +75,19 @@ private Q_SLOTS:
             QSKIP("root may write every file, so nothing reads as read-only here");
         const QString file = at(QStringLiteral(".readonly.jpg"));
         touch(file);
+        QCOMPARE(m_fs.writable(file), std::optional<bool>(true));
         QFile::setPermissions(file, QFileDevice::ReadOwner);
         QCOMPARE(m_fs.attributes(file), std::optional<int>(35));
+        QCOMPARE(m_fs.writable(file), std::optional<bool>(false));
     }
 
     void missingPathsHaveNoAttributes()
     {
         QCOMPARE(m_fs.attributes(at(QStringLiteral("nothing-here"))), std::nullopt);
         QCOMPARE(m_fs.attributes(QString()), std::nullopt);
+        QCOMPARE(m_fs.writable(at(QStringLiteral("nothing-here"))), std::nullopt);
+        QCOMPARE(m_fs.writable(at(QStringLiteral("plain.jpg/below"))), std::nullopt);
+        QCOMPARE(m_fs.writable(QString()), std::nullopt);
     }
 
     void existenceTests_data()
@@ -162,6 +168,27 @@ private Q_SLOTS:
             QFile::setPermissions(closed, QFileDevice::Permissions());
             QCOMPARE(m_fs.listFolder(closed).error, ListingError::PermissionDenied);
         }
+    }
+
+    void folderStamps()
+    {
+        // Made a moment ago: a change now could leave the times as they are, so no stamp.
+        QVERIFY(!m_fs.folderStamp(at(QStringLiteral("sub"))));
+        QVERIFY(!m_fs.folderStamp(at(QStringLiteral("plain.jpg"))));
+        QVERIFY(!m_fs.folderStamp(at(QStringLiteral("nothing-here"))));
+        // Qt's headers were installed long ago: their folder has one, through a link as well.
+        const QString old = QLibraryInfo::path(QLibraryInfo::HeadersPath);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(old).constData(), &st), 0);
+        const std::optional<FolderStamp> stamp = m_fs.folderStamp(old);
+        QVERIFY(stamp);
+        QCOMPARE(stamp->identity, (FolderIdentity{quint64(st.st_dev), quint64(st.st_ino)}));
+        QCOMPARE(stamp->modified, qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
+        QCOMPARE(stamp->changed, qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec);
+        QVERIFY(QFile::link(old, at(QStringLiteral("headers"))));
+        QCOMPARE(m_fs.folderStamp(at(QStringLiteral("headers"))), stamp);
     }
 
     void wildcards_data()

@@ -1,3 +1,4 @@
+#include "BlankPng.h"
 #include "FailureOf.h"
 #include "JpegFixtures.h"
 #include "platform/Failure.h"
@@ -58,6 +59,26 @@ private:
     int m_gone = 0;
     bool m_stillThere = false;
 };
+
+// The most memory this process has held since peakMemoryFromNow(), in bytes (VmHWM).
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Starts peakMemory() over from what the process holds now.
+bool peakMemoryFromNow()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
 
 } // namespace
 
@@ -344,6 +365,42 @@ private Q_SLOTS:
             QVERIFY2(why.contains(reason), qPrintable(why));
             // Told from the file, before any of it was decoded.
             QVERIFY(watcher.reports().isEmpty());
+        }
+    }
+
+    // Small files that decode into hundreds of megabytes: while one is decoded the process
+    // never holds more than the memory allowed, and one that would make it is refused before
+    // it is decoded, its size named. Qt's scaling would otherwise copy the whole picture into
+    // the premultiplied format it works in.
+    void aPictureBombStaysWithinTheMemoryAllowed_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits"); // a channel
+        QTest::newRow("8-bit RGBA, 244 MB decoded") << QSize(8000, 8000) << 8;
+        QTest::newRow("16-bit RGBA, 191 MB decoded") << QSize(5000, 5000) << 16;
+        QTest::newRow("8-bit RGBA, 309 MB decoded") << QSize(9000, 9000) << 8;
+    }
+    void aPictureBombStaysWithinTheMemoryAllowed()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
+        const QString path = at(QStringLiteral("bomb.png"));
+        QVERIFY(writeBlankPng(path, size, bits));
+        QVERIFY(QFileInfo(path).size() < qint64(1024) * 1024);
+        QVERIFY(peakMemoryFromNow());
+
+        QImage picture;
+        const QString why = failureOf([&] { picture = decodePicture(path, QSize(1920, 1080)); });
+        const qint64 peak = peakMemory();
+        QVERIFY2(peak > 0 && peak <= kMaxPictureBytes,
+                 qPrintable(QStringLiteral("%1 MB at the most").arg(peak >> 20)));
+        if (why.isEmpty()) {
+            QCOMPARE(picture.size(), QSize(1920, 1080));
+            QCOMPARE(picture.pixel(960, 540), qRgb(0, 0, 0));
+        } else {
+            QVERIFY2(why.contains(QStringLiteral("too large")), qPrintable(why));
+            QVERIFY2(why.contains(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())),
+                     qPrintable(why));
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "FakeDialogs.h"
 #include "FakeSettings.h"
+#include "TinyDisk.h"
 #include "core/ErrorReport.h"
 #include "core/SettingsStore.h"
 #include "platform/linux/IniFile.h"
@@ -358,6 +359,45 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(blocker), QByteArray("x"));
     }
 
+    // On a full disk the report says so, and the file stays as it was, with nothing left
+    // beside it; the run goes on with what the user set.
+    void aFullDiskIsNamedAndTheFileKept_data()
+    {
+        QTest::addColumn<bool>("lists"); // the lists in one write, or a single setting
+        QTest::newRow("a setting") << false;
+        QTest::newRow("the lists") << true;
+    }
+    void aFullDiskIsNamedAndTheFileKept()
+    {
+        QFETCH(bool, lists);
+        if (tinyDisk().isEmpty())
+            QSKIP("A disk to fill up takes root, to mount a file system of the test's own");
+        const QString file = tinyDisk() + QStringLiteral("/Trelvane.ini");
+        const QString filler = tinyDisk() + QStringLiteral("/filler");
+        const QByteArray before = "[Pictavo]\nText1=1\nImage%20Files=/a.jpg\n";
+        writeBytes(file, before);
+        Store s(file);
+        QCOMPARE(s.store.GetSetting(Key::Text1), QStringLiteral("1"));
+        QVERIFY(fillUp(filler));
+        const auto emptied = qScopeGuard([&] { QFile::remove(filler); });
+
+        const QString longList =
+            QStringLiteral("/pictures/a-long-name.jpg||MySeparator||").repeated(200);
+        if (lists)
+            s.store.SaveSettings({{Key::ImageFiles, longList}, {Key::Listview5, longList}});
+        else
+            s.store.SaveSetting(Key::Text1, longList);
+        QCOMPARE(s.dialogs.messages().size(), 1);
+        const QString report = s.dialogs.messages().first().text;
+        QVERIFY2(report.contains(QStringLiteral("the disk is full")), qPrintable(report));
+        QVERIFY2(report.contains(file), qPrintable(report));
+        QCOMPARE(fileBytes(file), before);
+        QStringList left = QDir(tinyDisk()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, (QStringList{QStringLiteral("Trelvane.ini"), QStringLiteral("filler")}));
+        QCOMPARE(s.store.GetSetting(lists ? Key::ImageFiles : Key::Text1), longList);
+    }
+
     void aDamagedFileIsKeptAndDefaultsApply()
     {
         const QByteArray damaged = "[Pictavo\nStartStopState=Off\nImage%20Files=/keep/me.jpg\n";
@@ -632,5 +672,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSettingsStore)
+PICTAVO_TEST_WITH_TINY_DISK(TestSettingsStore)
 #include "tst_settingsstore.moc"

@@ -7,6 +7,7 @@
 #include "core/Playlist.h"
 #include "core/SettingsStore.h"
 #include "platform/EventPump.h"
+#include "platform/linux/wallpaper/picture/WorkAside.h"
 #include "platform/ListControl.h"
 #include "platform/WallpaperFactory.h"
 #include "switching/Schedule.h"
@@ -14,6 +15,10 @@
 #include "switching/SwitchingControls.h"
 
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 const QString kCountdown = QStringLiteral("On. Next desktop change will occur in: ");
@@ -381,6 +386,69 @@ private Q_SLOTS:
         QVERIFY2(text.contains(reason), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("ChangeDesktopBackground at line %1").arg(line)),
                  qPrintable(text));
+    }
+
+    // While a change runs, the window's events go on (the picture is decoded away from its
+    // thread), the ticks, button presses and keys among them: none starts a second change
+    // inside the first, nor takes the next picture.
+    void aChangeAskedForDuringAChangeIsNotStartedInsideIt_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::newRow("Change-now button") << "button";
+        QTest::newRow("Ctrl+Shift+C") << "C";
+        QTest::newRow("Ctrl+Shift+B") << "B";
+        QTest::newRow("a tick that is due") << "tick";
+    }
+    void aChangeAskedForDuringAChangeIsNotStartedInsideIt()
+    {
+        QFETCH(QString, request);
+        Rig rig;
+        rig.playlist.add(QStringLiteral("/p/1.jpg"));
+        rig.playlist.add(QStringLiteral("/p/2.jpg"));
+        rig.controls.boxes[1] = QStringLiteral("0");
+        rig.controls.boxes[2] = QStringLiteral("1"); // every tick is due
+        std::atomic<bool> asked{false};
+        bool sent = false;
+        bool changingMeanwhile = false;
+        std::optional<QString> answer; // the button's
+        rig.desktop.whilePictureIsSet = [&] {
+            // Comes through the event loop the picture is set with; once, should a second
+            // change start inside the first after all.
+            if (std::exchange(sent, true))
+                return;
+            QTimer::singleShot(0, [&] {
+                changingMeanwhile = rig.switcher.changing();
+                asked = true;
+                if (request == QStringLiteral("button"))
+                    answer = rig.switcher.changeNow();
+                else if (request == QStringLiteral("tick"))
+                    rig.tick();
+                else
+                    rig.switcher.Form_KeyDown(request == QStringLiteral("C") ? Qt::Key_C
+                                                                             : Qt::Key_B,
+                                              Switcher::kCtrlShift);
+            });
+            runAside([&] {
+                using namespace std::chrono_literals;
+                for (int i = 0; i < 10'000 && !asked; ++i)
+                    std::this_thread::sleep_for(1ms);
+            });
+        };
+        rig.switcher.changeNow();
+        QVERIFY(asked);
+        QVERIFY(changingMeanwhile);
+        QVERIFY(!rig.switcher.changing());
+        if (request == QStringLiteral("button"))
+            QCOMPARE(answer, QStringLiteral("another change of the wallpaper is running"));
+        QCOMPARE(rig.desktop.made, 1);
+        QCOMPARE(rig.desktop.calls,
+                 (QStringList{QStringLiteral("style 2"), QStringLiteral("picture /p/1.jpg"),
+                              QStringLiteral("apply")}));
+        // The next change is the next picture's.
+        rig.desktop.whilePictureIsSet = {};
+        rig.switcher.changeNow();
+        QCOMPARE(rig.desktop.applied,
+                 (QStringList{QStringLiteral("/p/1.jpg"), QStringLiteral("/p/2.jpg")}));
     }
 
     void turnedOffDuringTheSwitchStaysOff()

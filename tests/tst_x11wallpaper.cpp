@@ -1,3 +1,4 @@
+#include "BlankPng.h"
 #include "FailureOf.h"
 #include "JpegFixtures.h"
 #include "UnderXvfb.h"
@@ -688,6 +689,39 @@ private Q_SLOTS:
         QCOMPARE(why.isEmpty(), supported);
         if (!supported)
             QVERIFY2(why.contains(QStringLiteral("unsupported style")), qPrintable(why));
+    }
+
+    // A picture of many megabytes takes a while to decode, and that happens away from the
+    // caller's thread, the window's in the program: its timers go on firing meanwhile. A PNG
+    // decoded whole, and a JPEG drawn as its rows come.
+    void theCallersEventsGoOnWhileAPictureIsDecoded_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QString png = at(QStringLiteral("blank-6000.png"));
+        QVERIFY(writeBlankPng(png, QSize(6000, 6000), 8));
+        QTest::newRow("PNG of 6000x6000") << png;
+        const QString jpeg = at(QStringLiteral("photo-6000.jpg"));
+        QVERIFY(savePhotoLikeJpeg(jpeg, QSize(6000, 4000)));
+        QTest::newRow("JPEG of 6000x4000") << jpeg;
+    }
+    void theCallersEventsGoOnWhileAPictureIsDecoded()
+    {
+        QFETCH(QString, path);
+        int fired = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&fired] { ++fired; });
+        timer.start(1);
+        X11Wallpaper wallpaper;
+        wallpaper.setStyle(Wallpaper::StyleStretch);
+        wallpaper.setPicture(path);
+        QVERIFY2(fired > 0, "the timer never fired while the picture was decoded");
+        timer.stop();
+        wallpaper.apply();
+        const QImage shown = m_screen->shown();
+        QCOMPARE(shown.size(), m_screen->size());
+        // The blank picture is all black, and so is nothing else but a wallpaper not drawn.
+        if (path.endsWith(QStringLiteral(".png")))
+            QCOMPARE(QColor(shown.pixel(shown.rect().center())), kBlack);
     }
 
     void applyingWithoutAPictureFails()

@@ -25,7 +25,7 @@ quiet cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON -DPICTAVO_FUZZ=ON
 quiet cmake --build build-fuzz -j "$jobs" --target pictavo_fuzzers
 
-quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON \
+quiet cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPICTAVO_WERROR=ON -DPICTAVO_TESTS=ON \
   -DPICTAVO_SANITIZED_BIN="$PWD/build-sanitize/bin" -DPICTAVO_TSAN_BIN="$PWD/build-tsan/bin" \
   -DPICTAVO_FUZZ_BIN="$PWD/build-fuzz/bin"
 quiet cmake --build build -j "$jobs"

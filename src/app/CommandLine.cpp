@@ -189,7 +189,8 @@ int tellRequestOutcome(const QString& request, const QString& answer)
 QString manualPage()
 {
     QString page =
-        QStringLiteral(".TH PICTAVO 1 \"\" \"Pictavo " PICTAVO_VERSION "\" \"User Commands\"\n"
+        QStringLiteral(".TH PICTAVO 1 \"" PICTAVO_RELEASE_DATE "\" \"Pictavo " PICTAVO_VERSION
+                       "\" \"User Commands\"\n"
                        ".SH NAME\n"
                        "pictavo \\- desktop wallpaper changer\n"
                        ".SH SYNOPSIS\n"

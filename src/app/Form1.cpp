@@ -18,6 +18,7 @@
 #include "desktop/TrayMinimise.h"
 #include "platform/EventPump.h"
 #include "platform/ListControl.h"
+#include "platform/WaitUntil.h"
 #include "platform/widgets/NamedComboBox.h"
 #include "platform/widgets/ReportListControl.h"
 #include "switching/Schedule.h"
@@ -26,10 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -212,23 +210,12 @@ std::optional<QString> Form1::waitUntilShown()
 {
     // The window manager maps the window in its own time.
     constexpr int kWaitMs = 2000;
-    constexpr int kLookEveryMs = 50;
-    QElapsedTimer waited;
-    waited.start();
-    const auto shown = [this] {
-        return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
-    };
-    if (!shown()) {
-        QEventLoop loop;
-        QTimer look;
-        connect(&look, &QTimer::timeout, &loop, [&] {
-            if (shown() || waited.hasExpired(kWaitMs))
-                loop.quit();
-        });
-        look.start(kLookEveryMs);
-        loop.exec();
-    }
-    if (shown())
+    if (waitUntil(
+            [this] {
+                return isVisible() && !isMinimized() && windowHandle() &&
+                       windowHandle()->isExposed();
+            },
+            kWaitMs))
         return std::nullopt;
     return isMinimized() ? QStringLiteral("it is still minimised")
                          : QStringLiteral("the desktop did not put it on the screen");

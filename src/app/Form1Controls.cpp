@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QWindow>
 
 Form1Controls::Form1Controls(QWidget& window, Ui::Form1& ui, WindowPointer& pointer)
     : m_window(window), m_ui(ui), m_pointer(pointer),
@@ -167,6 +168,11 @@ void Form1Controls::hideInTray()
 
 void Form1Controls::restore()
 {
+    // Back from the tray, where it went minimised: a new native window. Qt keeps the hidden
+    // one's minimised state and its "start iconic" hint, and taking the state off maps the
+    // window behind Qt's back; a window manager then shows it iconic, or Qt finds it mapped.
+    if (!m_window.isVisible() && m_window.windowHandle())
+        m_window.windowHandle()->destroy();
     m_window.showNormal();
     m_window.raise();
     m_window.activateWindow();

@@ -212,16 +212,18 @@ ListSaver::Prepare Lifetime::listsToStore() const
     };
 }
 
-void Lifetime::saveLists()
+QString Lifetime::saveLists()
 {
     const QString where = locationIn("Form1.Form_QueryUnload");
     m_tools.listSaver.settle(); // no older snapshot may land after this one
     // Both lists in one rewrite of the file.
+    Settings::Status status = Settings::Status::Ok;
     m_tools.errors.step(where, 4, [&] {
         const ListSaver::Values lists = listsToStore()();
         if (!lists.isEmpty())
-            m_tools.store.SaveSettings(lists);
+            status = m_tools.store.SaveSettings(lists);
     });
+    return status == Settings::Status::Ok ? QString() : m_tools.store.describe(status);
 }
 
 void Lifetime::storeRestoredSettings()
@@ -237,12 +239,14 @@ void Lifetime::Form_QueryUnload()
     m_tools.errors.endingNow();
     m_tools.trayMinimise.closing();
     m_tools.store.releaseWrites(); // what start-up restored so far, should it not be done
-    saveLists();
+    // Reported once already when the same trouble stopped an earlier write: this is the last
+    // word on it, and goes with the program's end.
+    const QString unsaved = saveLists();
     QCoreApplication::processEvents();
     m_tools.switcher.setTimerInterval(0);
     m_tools.tray.setInTray(false);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     if (m_tools.services.endProgram)
-        m_tools.services.endProgram();
+        m_tools.services.endProgram(unsaved);
 }

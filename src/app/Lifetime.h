@@ -81,8 +81,8 @@ public:
     // Called at any point of start-up, it stores only the lists restored by then.
     void Form_QueryUnload();
     // The two lists into the settings, as a close stores them; a list start-up has not
-    // restored yet is left as stored.
-    void saveLists();
+    // restored yet is left as stored. Why they could not be stored, or nothing when they were.
+    QString saveLists();
     // A copy of the lists, which gives the keys and texts saveLists stores.
     ListSaver::Prepare listsToStore() const;
 

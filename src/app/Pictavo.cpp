@@ -106,13 +106,18 @@ int runPictavo(QApplication& application, const QString& request)
         programFilesFolder(QCoreApplication::applicationDirPath()),
         QCoreApplication::applicationFilePath(),
         [environment] { return makeWallpaper(sessionWallpaperBackend(environment), environment); },
-        [&instanceLock, &laterStarts] {
-            // Everything worth keeping is on disk: end now, wherever the
-            // window was in the middle of. The socket goes first, while the lock still keeps
-            // a new copy from putting its own there.
+        [&instanceLock, &laterStarts](const QString& unsaved) {
+            // Everything worth keeping is on disk, or can't be put there: end now, wherever
+            // the window was in the middle of; lists lost are said on the way out. The socket
+            // goes first, while the lock still keeps a new copy from putting its own there.
             laterStarts.reset();
             instanceLock.release();
-            endProcessNow();
+            if (!unsaved.isEmpty())
+                std::fprintf(stderr,
+                             "pictavo: the lists of pictures and folders were not saved: "
+                             "%s\n",
+                             qPrintable(unsaved));
+            endProcessNow(unsaved.isEmpty() ? 0 : 1);
         },
         {}}; // instanceLockTaken: below, once there is a window to carry requests out
 

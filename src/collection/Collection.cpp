@@ -55,44 +55,108 @@ void Collection::CorrelateListviewsWrapper()
 {
     const QString where = locationIn("Main.CorrelateListviewsWrapper");
     Hourglass busy(m_tools.pointer);
+    ++m_rebuilds;
     m_tools.errors.step(where, 2, [&] { m_lists.playlist.items().clear(); });
     m_tools.errors.step(where, 3, [&] { m_lists.playlist.items().addAll(m_lists.files.all()); });
-    if (m_lists.folders.count() == 0)
+    if (m_lists.folders.count() == 0) {
+        keepOnlyWalked(); // no folder listed: nothing kept
         return;
+    }
 
-    static const QStringList imageExtensions{QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
-                                             QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
     const QStringList folders = m_lists.folders.texts();
     for (const QString& f : folders) {
         if (f.isEmpty() || !m_tools.walk.IsFolder(f))
             continue;
-        // Each entry is walked with its own fresh list, so nothing is listed twice across entries.
-        QStringList workList{Paths::withSeparator(f)};
-        ListingCache listings;
-        m_tools.walk.GetSubDirectories2016(workList, true, &listings);
-        QStringList pictures;
-        for (const QString& w : std::as_const(workList)) {
-            const QString d = folderOf(w);
-            const QList<QList<FolderEntry>> byExtension =
-                m_tools.walk.listFileEntries(d, imageExtensions, &listings);
-            listings.remove(w); // done with this folder
-            for (const QList<FolderEntry>& entries : byExtension) {
-                for (const FolderEntry& n : entries) {
-                    if (n.name.startsWith(QLatin1Char('~')))
-                        continue;
-                    const QString p = fileIn(d, n.name);
-                    bool skip = false;
-                    m_tools.errors.step(
-                        where, 4, [&] { skip = m_tools.walk.isHiddenArchiveOnly(p, n.hidden); });
-                    if (!skip)
-                        pictures.append(Paths::FixDoubleBackslashes(p));
-                }
-            }
-            m_tools.pump.soon();
-        }
-        m_tools.errors.step(where, 4, [&] { m_lists.playlist.items().addMany(pictures); });
+        const TextList pictures = picturesUnder(f);
+        m_tools.errors.step(where, 4, [&] { m_lists.playlist.items().addAll(pictures); });
     }
+    keepOnlyWalked();
     tellLeftOutNames();
+}
+
+void Collection::keepOnlyWalked()
+{
+    m_pictures.removeIf([this](QHash<QString, FolderPictures>::iterator kept) {
+        return !kept->read || m_listings.walkedRead(kept.key()) != kept->read;
+    });
+    // The settled pictures serve one rebuild; the playlist holds its own copy of them.
+    for (FolderPictures& kept : m_pictures)
+        kept.settled = TextList();
+    m_listings.dropUnwalked();
+}
+
+TextList Collection::picturesUnder(const QString& folder)
+{
+    // Each entry is walked with its own fresh list, so nothing is listed twice across entries;
+    // the folders' listings are kept from one rebuild to the next, and only the folders
+    // changed since are read again.
+    QStringList workList{Paths::withSeparator(folder)};
+    m_tools.walk.GetSubDirectories2016(workList, true, &m_listings);
+    TextList pictures;
+    for (const QString& w : std::as_const(workList)) {
+        pictures.append(settledPicturesIn(w));
+        m_tools.pump.soon();
+    }
+    return pictures;
+}
+
+TextList Collection::settledPicturesIn(const QString& workEntry)
+{
+    // A copy (shared, not deep): a rebuild started from the pump could replace the kept one.
+    const FolderPictures found = picturesIn(workEntry);
+    if (found.settledIn == m_rebuilds)
+        return found.settled;
+    TextList settled = found.runs.first();
+    for (qsizetype i = 0; i < found.dotFiles.size(); ++i) {
+        // Whether a dot-file is left out hangs on its own attributes, which can change without
+        // its folder changing: looked at again at every rebuild.
+        bool skip = false;
+        m_tools.errors.step(locationIn("Main.CorrelateListviewsWrapper"), 4, [&] {
+            skip =
+                m_tools.walk.isHiddenArchiveOnly(found.dotFiles[i].look, found.dotFiles[i].known);
+        });
+        if (!skip)
+            settled.append(found.dotFiles[i].path);
+        settled.append(found.runs[i + 1]);
+    }
+    if (const auto kept = m_pictures.find(workEntry);
+        kept != m_pictures.end() && kept->read == found.read) {
+        kept->settled = settled;
+        kept->settledIn = m_rebuilds;
+    }
+    return settled;
+}
+
+const Collection::FolderPictures& Collection::picturesIn(const QString& workEntry)
+{
+    static const QStringList imageExtensions{QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
+                                             QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
+    const std::optional<quint64> read = m_listings.walkedRead(workEntry);
+    if (const auto kept = m_pictures.constFind(workEntry);
+        read && kept != m_pictures.constEnd() && kept->read == read) {
+        m_tools.walk.leftOut(workEntry, kept->leftOut);
+        return *kept;
+    }
+    FolderPictures found{read, {TextList()}, {}, 0, {}, 0};
+    const int leftOutBefore = m_tools.walk.leftOutCount();
+    const QString d = folderOf(workEntry);
+    const QList<QList<FolderEntry>> byExtension =
+        m_tools.walk.listFileEntries(d, imageExtensions, &m_listings);
+    for (const QList<FolderEntry>& entries : byExtension) {
+        for (const FolderEntry& n : entries) {
+            if (n.name.startsWith(QLatin1Char('~')))
+                continue;
+            const QString p = fileIn(d, n.name);
+            if (n.hidden) {
+                found.dotFiles.append({Paths::FixDoubleBackslashes(p), p, n.knownAttributes});
+                found.runs.append(TextList());
+            } else {
+                found.runs.last().append(Paths::FixDoubleBackslashes(p));
+            }
+        }
+    }
+    found.leftOut = m_tools.walk.leftOutCount() - leftOutBefore;
+    return *m_pictures.emplace(workEntry, std::move(found));
 }
 
 void Collection::tellLeftOutNames()
@@ -185,7 +249,7 @@ void Collection::addFilesByExtension(const QString& where)
                     continue;
                 const QString p = fileIn(d, n.name);
                 if (m_tools.walk.FileReallyExists(p) &&
-                    !m_tools.walk.isHiddenArchiveOnly(p, n.hidden))
+                    !m_tools.walk.isHiddenArchiveOnly(p, n.knownAttributes))
                     found.append(Paths::FixDoubleBackslashes(p));
             }
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/FolderWalk.h"
+#include "platform/TextList.h"
 
 #include <QPoint>
 #include <QString>
@@ -82,9 +83,41 @@ private:
     // stored file list's separator) go to refused.
     static QStringList acceptedFiles(const QStringList& paths, QStringList& refused);
 
+    // What one folder's listing gives the playlist, kept while the walk keeps that listing:
+    // the pictures in order, as runs between the dot-files, which are settled each time.
+    struct FolderPictures
+    {
+        struct DotFile
+        {
+            QString path;
+            QString look; // where its attributes are looked up
+            int known;    // and what its listing says of them
+        };
+        std::optional<quint64> read; // the listing's read it came from
+        QList<TextList> runs;        // one more than there are dot-files
+        QList<DotFile> dotFiles;
+        int leftOut = 0; // matching names the file-name encoding cannot carry
+        // The pictures with the dot-files settled, and in which rebuild: every entry whose
+        // walk reaches the folder in that rebuild takes them as they are.
+        TextList settled;
+        quint64 settledIn = 0;
+    };
+    const FolderPictures& picturesIn(const QString& workEntry);
+    // The pictures of the folder tree of one entry of the folder list, in walk order.
+    TextList picturesUnder(const QString& folder);
+    // The folder's pictures in this rebuild, its dot-files looked at once however many entries
+    // reach it.
+    TextList settledPicturesIn(const QString& workEntry);
+    // Drops what the last rebuild's walks did not reach.
+    void keepOnlyWalked();
+
     CollectionLists m_lists;
     Tools m_tools;
     FolderWalk::LeftOutNames m_leftOutTold;
+    // What the last rebuild read of the listed folders' trees.
+    ListingCache m_listings;
+    QHash<QString, FolderPictures> m_pictures; // by folder path as walked
+    quint64 m_rebuilds = 0;
 };
 
 // True when some item's text equals text exactly.

@@ -7,12 +7,55 @@
 #include "platform/Failure.h"
 #include "platform/Wildcard.h"
 
+#include <algorithm>
+
 namespace {
 const QString kWalkLocation = QStringLiteral("Marrowfen2021/08/31.AddFolder.GetSubDirectories2016");
 constexpr int kHiddenSystemFolder = Attr::Directory | Attr::System | Attr::Hidden; // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attr::ReparsePoint;        // 1046
 constexpr int kHiddenArchive = Attr::Hidden | Attr::Archive;                       // 34
 } // namespace
+
+ListingCache::Listing ListingCache::read(FileSystem& fileSystem, const QString& folder)
+{
+    const std::optional<FolderStamp> stamp = fileSystem.folderStamp(folder);
+    if (const auto kept = m_folders.find(folder);
+        stamp && kept != m_folders.end() && kept->stamp == stamp) {
+        kept->walked = true;
+        return kept->listing;
+    }
+    auto listing = std::make_shared<const FolderListing>(fileSystem.listFolder(folder));
+    if (listing->error != ListingError::None) {
+        m_folders.remove(folder);
+        return listing;
+    }
+    // What a link leads to can change with its folder's times left as they are.
+    const bool links = std::any_of(listing->entries.cbegin(), listing->entries.cend(),
+                                   [](const FolderEntry& entry) { return entry.link; });
+    m_folders.insert(folder, Kept{links ? std::nullopt : stamp, listing, ++m_reads});
+    return listing;
+}
+
+std::optional<quint64> ListingCache::walkedRead(const QString& folder) const
+{
+    const auto kept = m_folders.constFind(folder);
+    if (kept == m_folders.constEnd() || !kept->walked)
+        return std::nullopt;
+    return kept->read;
+}
+
+ListingCache::Listing ListingCache::walked(const QString& folder) const
+{
+    const auto kept = m_folders.constFind(folder);
+    return kept != m_folders.constEnd() && kept->walked ? kept->listing : nullptr;
+}
+
+void ListingCache::dropUnwalked()
+{
+    m_folders.removeIf([](QHash<QString, Kept>::iterator kept) { return !kept->walked; });
+    for (Kept& kept : m_folders)
+        kept.walked = false;
+}
 
 FolderWalk::FolderWalk(FileSystem& fileSystem, ErrorReport& errors, EventPump& pump)
     : m_fs(fileSystem), m_errors(errors), m_pump(pump)
@@ -34,14 +77,14 @@ bool FolderWalk::qualifiesForDescent(const QString& folder, int attributes) cons
            (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
 }
 
-bool FolderWalk::isHiddenArchiveOnly(const QString& path, bool hidden)
+bool FolderWalk::isHiddenArchiveOnly(const QString& path, int knownAttributes)
 {
-    if (!hidden)
-        return false; // without the hidden bit the value can't be 34
-    const std::optional<int> attributes = m_fs.attributes(path);
-    if (!attributes)
+    if (knownAttributes != kHiddenArchive)
+        return false; // read-only can only add to the value
+    const std::optional<bool> writable = m_fs.writable(path);
+    if (!writable)
         throw Failure(QStringLiteral("File not found: ") + path);
-    return *attributes == kHiddenArchive;
+    return *writable;
 }
 
 std::optional<int> FolderWalk::folderAttributes(const QString& folder) const
@@ -74,7 +117,8 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
         m_pump.soon();
         if (!qualifiesForDescent(v, *attributes))
             continue;
-        FolderListing listing = m_fs.listFolder(v);
+        const ListingCache::Listing held = read(v, cache);
+        const FolderListing& listing = *held;
         if (listing.error == ListingError::PermissionDenied ||
             listing.error == ListingError::PathNotFound) {
             // Refused or vanished: neither descended into nor, later, listed for files.
@@ -108,8 +152,6 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
                 }
             }
         });
-        if (cache && listing.error == ListingError::None)
-            cache->emplace(v, std::move(listing));
     }
     if (recursive && !nextLevel.isEmpty())
         walkLevel(nextLevel, true, cache);
@@ -124,10 +166,18 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
     });
 }
 
-void FolderWalk::leftOut(const QString& folder)
+ListingCache::Listing FolderWalk::read(const QString& folder, ListingCache* cache)
 {
-    if (m_leftOut.count++ == 0)
+    if (cache)
+        return cache->read(m_fs, folder);
+    return std::make_shared<const FolderListing>(m_fs.listFolder(folder));
+}
+
+void FolderWalk::leftOut(const QString& folder, int count)
+{
+    if (m_leftOut.count == 0 && count > 0)
         m_leftOut.firstFolder = folder;
+    m_leftOut.count += count;
 }
 
 bool FolderWalk::enterOnce(const FolderIdentity& folder)
@@ -143,17 +193,10 @@ QList<QList<FolderEntry>> FolderWalk::listFileEntries(const QString& folder,
 {
     QList<QList<FolderEntry>> found(patterns.size());
     const QString key = folder.endsWith(Paths::Separator) ? folder : folder + Paths::Separator;
-    FolderListing read;
-    const FolderListing* listing = nullptr;
-    if (cache) {
-        const auto cached = cache->constFind(key);
-        if (cached != cache->constEnd())
-            listing = &*cached;
-    }
-    if (!listing) {
-        read = m_fs.listFolder(key);
-        listing = &read;
-    }
+    // The walk keeps a folder's listing under its path as walked: the folder and a separator.
+    ListingCache::Listing listing = cache ? cache->walked(folder + Paths::Separator) : nullptr;
+    if (!listing)
+        listing = read(key, nullptr);
     for (const FolderEntry& entry : listing->entries) {
         // Only what opens as an existing file counts; folders and broken links do not.
         if (entry.kind != FolderEntry::Kind::File)

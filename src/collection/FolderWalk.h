@@ -6,15 +6,46 @@
 #include <QSet>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 
 class Dialogs;
 class ErrorReport;
 class EventPump;
 
-// Listings the walk already read, by folder path as walked, so the files of each folder
-// are taken from the same single read.
-using ListingCache = QHash<QString, FolderListing>;
+// The listings walks read, by folder path as walked. Within a walk, the files of each folder
+// are taken from the same single read; a later walk takes a kept listing again while its
+// folder's stamp is unchanged, and reads only the folders that changed.
+class ListingCache
+{
+public:
+    using Listing = std::shared_ptr<const FolderListing>;
+
+    // The folder's listing: the kept one when the folder's stamp still matches it, else a fresh
+    // read, kept when whole (a refused or failed read is not). Shared, so that it outlives a
+    // rebuild started while it is being gone through (the walk keeps the events flowing).
+    Listing read(FileSystem& fileSystem, const QString& folder);
+    // The listing read or confirmed since the last dropUnwalked(), if any.
+    Listing walked(const QString& folder) const;
+    // Which read that listing came from, if any: every fresh read of a folder has a number of
+    // its own, so what a caller made of a listing holds while the number is the same.
+    std::optional<quint64> walkedRead(const QString& folder) const;
+    void remove(const QString& folder) { m_folders.remove(folder); }
+    // Forgets the folders not read or confirmed since the last call, so that only what the
+    // lists still reach is kept.
+    void dropUnwalked();
+
+private:
+    struct Kept
+    {
+        std::optional<FolderStamp> stamp; // nothing: not to be taken again by a later walk
+        Listing listing;
+        quint64 read = 0;
+        bool walked = true;
+    };
+    QHash<QString, Kept> m_folders;
+    quint64 m_reads = 0;
+};
 
 // The file-system layer of the collection: the folder walk, the wildcard file listing,
 // the existence tests and the folder dialog.
@@ -44,22 +75,28 @@ public:
         QString firstFolder;
     };
     LeftOutNames takeLeftOutNames() { return std::exchange(m_leftOut, {}); }
+    int leftOutCount() const { return m_leftOut.count; }
+    // Counts names left out of the folder; for a caller that takes again what it made of a
+    // listing instead of going through it.
+    void leftOut(const QString& folder, int count = 1);
 
     bool IsFolder(const QString& path);
     bool FileReallyExists(const QString& path) { return m_fs.fileReallyExists(path); }
     bool PathExists(const QString& path) { return m_fs.pathExists(path); }
-    // True when the path's attribute value is exactly hidden + archive; hidden is taken from
-    // the listing, so only dot-files cost a look at the disk.
-    bool isHiddenArchiveOnly(const QString& path, bool hidden);
+    // True when the attribute value of the file at path is exactly hidden + archive. Its
+    // listing settles every bit but read-only (a file changed into a link or a folder changes
+    // its folder too), so only hidden plain files cost a look at the disk, for that bit alone.
+    bool isHiddenArchiveOnly(const QString& path, int knownAttributes);
 
 private:
     bool qualifiesForDescent(const QString& folder, int attributes) const;
     // A folder's attribute value, from the parent's listing where that settles it.
     std::optional<int> folderAttributes(const QString& folder) const;
     void walkLevel(QStringList& workList, bool recursive, ListingCache* cache);
+    // The folder's listing, through the cache when there is one.
+    ListingCache::Listing read(const QString& folder, ListingCache* cache);
     // False when the running walk has already entered this folder.
     bool enterOnce(const FolderIdentity& folder);
-    void leftOut(const QString& folder);
 
     // What the listings of the running walk said about the folders found.
     QHash<QString, int> m_known;

@@ -44,9 +44,11 @@ void SettingsStore::SaveSetting(const QString& key, const QString& value)
     reportStatus(m_settings.write(key, value), "Main.SaveSetting");
 }
 
-void SettingsStore::SaveSettings(const QList<std::pair<QString, QString>>& values)
+Settings::Status SettingsStore::SaveSettings(const QList<std::pair<QString, QString>>& values)
 {
-    reportStatus(m_settings.writeMany(values), "Main.SaveSettings");
+    const Settings::Status status = m_settings.writeMany(values);
+    reportStatus(status, "Main.SaveSettings");
+    return status;
 }
 
 void SettingsStore::holdWrites()

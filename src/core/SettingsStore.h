@@ -48,8 +48,10 @@ public:
     QString GetSetting(const QString& key);
     QString GetSetting(const QString& key, const QString& defaultValue);
     void SaveSetting(const QString& key, const QString& value);
-    // All the values in one write of the store.
-    void SaveSettings(const QList<std::pair<QString, QString>>& values);
+    // All the values in one write of the store; says how it went, as reported.
+    Settings::Status SaveSettings(const QList<std::pair<QString, QString>>& values);
+    // A sentence for the user on what a write's status means.
+    QString describe(Settings::Status status) const { return m_settings.describe(status); }
     // From holdWrites() on, SaveSetting gathers what it is given (GetSetting sees it), to be
     // stored in one write: start-up restores a dozen controls, and each would otherwise
     // rewrite a file that may hold lists of many megabytes. After letGoWrites() the next

@@ -1,5 +1,7 @@
 #include "cSysTray.h"
 
+#include "platform/WaitUntil.h"
+
 #include <QEventLoop>
 #include <QTimer>
 
@@ -68,10 +70,26 @@ void cSysTray::setTrayIcon(const QIcon& Icon)
     Q_EMIT propertyChanged(QStringLiteral("TrayIcon"));
 }
 
+void cSysTray::waitForPlace()
+{
+    // A tray host that is still taking the icon in has given it no place yet: a balloon
+    // shown now would point at the screen's corner.
+    constexpr int kWaitMs = 3000;
+    if (!m_icon.isVisible())
+        return;
+    waitUntil(
+        [this] {
+            const QRect place = m_icon.geometry();
+            return place.isValid() && !place.topLeft().isNull();
+        },
+        kWaitMs);
+}
+
 void cSysTray::ShowBalloon(const QString& Tip, const QString& sTitle, int ShowTimer, bool ShowOnce)
 {
     if (ShowOnce && m_onceBalloons >= 1)
         return;
+    waitForPlace();
     m_icon.showMessage(sTitle, Tip, QSystemTrayIcon::NoIcon, ShowTimer > 0 ? ShowTimer * 1000 : 0);
     m_balloonVisible = true;
     if (ShowOnce)

@@ -44,6 +44,9 @@ Q_SIGNALS:
 private:
     static constexpr int kId = 0;
 
+    // Until the tray host has placed the icon, for a little while at most.
+    void waitForPlace();
+
     QSystemTrayIcon m_icon;
     QIcon m_picture;
     QString m_tip = QStringLiteral("Telnet Server");

@@ -52,6 +52,16 @@ inline size_t qHash(const FolderIdentity& id, size_t seed = 0) noexcept
     return qHashMulti(seed, id.device, id.node);
 }
 
+// What tells a folder's listing from a later one: adding, removing or renaming an entry moves
+// the folder's times, and a folder put in its place at the same path is another node.
+struct FolderStamp
+{
+    FolderIdentity identity;
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 changed = 0;  // the same for the node's last change
+    friend bool operator==(const FolderStamp&, const FolderStamp&) = default;
+};
+
 struct FolderListing
 {
     ListingError error = ListingError::None;
@@ -68,6 +78,13 @@ public:
     virtual std::optional<int> attributes(const QString& path) = 0;
     // Every entry of one folder, read once.
     virtual FolderListing listFolder(const QString& folder) = 0;
+    // The folder's stamp, links followed, from one look at it; nothing when it cannot be read,
+    // or when its times are so recent that a further change could still leave them as they are
+    // (times are kept to the clock's tick, or coarser on some file systems): then only a fresh
+    // read of the folder tells what it holds.
+    virtual std::optional<FolderStamp> folderStamp(const QString& folder) = 0;
+    // Whether the user may write to the file at path; nothing when there is no such file.
+    virtual std::optional<bool> writable(const QString& path) = 0;
     // True when path can be opened as an existing file (not a folder).
     virtual bool fileReallyExists(const QString& path) = 0;
     // True when the date and time of the file or folder can be read.

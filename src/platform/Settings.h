@@ -10,7 +10,7 @@
 class Settings
 {
 public:
-    enum class Status { Ok, Unreadable, Unparsable, Unwritable };
+    enum class Status { Ok, Unreadable, Unparsable, Unwritable, DiskFull };
 
     virtual ~Settings() = default;
 

@@ -33,6 +33,6 @@ std::unique_ptr<QObject> watchEndRequests(std::function<void()> onRequest);
 // by the allocator for a run that will not need it again.
 void giveBackFreedMemory();
 
-// Ends the process at once: no destructors, no further events. Whatever must survive has to
-// be on disk before this is called.
-[[noreturn]] void endProcessNow();
+// Ends the process at once with `status`: no destructors, no further events. Whatever must
+// survive has to be on disk before this is called.
+[[noreturn]] void endProcessNow(int status);

@@ -95,6 +95,8 @@ void TextList::append(QStringView text)
 
 void TextList::append(const TextList& more)
 {
+    if (more.isEmpty())
+        return;
     if (isEmpty()) {
         *this = more; // shares the block
         return;
@@ -102,13 +104,19 @@ void TextList::append(const TextList& more)
     const qsizetype at = m_ends.last();
     if (more.m_isWide && !m_isWide)
         widen();
+    // Grown by half again when full: a long list built by appending many short ones would
+    // otherwise be copied whole at every append.
+    const qsizetype room = m_isWide ? m_wide.capacity() : m_narrow.capacity();
+    if (at + more.m_ends.last() > room)
+        reserve(std::max(at + more.m_ends.last(), room + room / 2));
     if (!m_isWide)
         m_narrow.append(more.m_narrow);
     else if (more.m_isWide)
         m_wide.append(more.m_wide);
     else
         m_wide.append(QLatin1StringView(more.m_narrow));
-    m_ends.reserve(m_ends.size() + more.size());
+    // No reserve of the exact size here: a long list built by appending many short ones would
+    // then be copied whole at every append, where growing as append does moves it rarely.
     for (const qsizetype end : more.m_ends)
         m_ends.append(at + end);
 }

@@ -10,6 +10,8 @@
 #include "platform/Failure.h"
 #include "platform/Wallpaper.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,6 +20,8 @@ namespace {
 const QString kTurnOn = QStringLiteral("Turn On");
 const QString kTurnOff = QStringLiteral("Turn Off");
 const QString kCountdown = QStringLiteral("On. Next desktop change will occur in: ");
+// Why a change asked for while another runs was let go.
+const QString kAnotherChange = QStringLiteral("another change of the wallpaper is running");
 
 // A change asked for by hand, run as step 1 of `procedure`: why the wallpaper was not changed,
 // whether the step itself failed or the change it made.
@@ -192,7 +196,7 @@ void Switcher::Timer1_Timer()
 
 void Switcher::runTick()
 {
-    if (m_ticking)
+    if (m_ticking || m_changing)
         return;
     m_ticking = true;
     // Only the daily and weekly schedules need the local time; an interval counts ticks.
@@ -317,6 +321,10 @@ QString Switcher::SetWallPaperFile()
 std::optional<QString> Switcher::ChangeDesktopBackground(const QString& path, int style)
 {
     const QString where = locationIn("mChangeDesktop.ChangeDesktopBackground");
+    if (m_changing)
+        return kAnotherChange;
+    m_changing = true;
+    const auto done = qScopeGuard([this] { m_changing = false; });
     // Each step needs the ones before it: the first that fails is reported, once, and the
     // desktop keeps the wallpaper it has.
     std::unique_ptr<Wallpaper> desktop;
@@ -337,6 +345,9 @@ std::optional<QString> Switcher::ChangeDesktopBackground(const QString& path, in
 
 std::optional<QString> Switcher::changeNow()
 {
+    // Not even the next picture is taken while a change runs.
+    if (m_changing)
+        return kAnotherChange;
     return changeByHand(
         m_tools.errors, "Form1.PushButton2_Click", [this]() -> std::optional<QString> {
             // Nothing to change to is no error to report in a box, but it is

@@ -56,6 +56,12 @@ public:
     // Sets the wallpaper; gives the failure of the step that failed, which is reported too.
     std::optional<QString> ChangeDesktopBackground(const QString& path, int style);
 
+    // While a change of the wallpaper runs (ChangeDesktopBackground), the window's events go
+    // on being handled, so another change may be asked for in the middle of it: none is started
+    // inside it. A tick then waits for the next one, a button or a key press is let go, and
+    // whoever asks from elsewhere holds the request until changing() no longer holds.
+    bool changing() const { return m_changing; }
+
     // "Change Background Now (Test)" and "Set Desktop To Blank Image": each gives why the
     // wallpaper was not changed, nothing when it was.
     std::optional<QString> changeNow();
@@ -115,6 +121,7 @@ private:
     QDateTime m_previousTick; // for catching up on a daily or weekly moment
     QDateTime m_fired;        // the daily or weekly moment that switched last
     bool m_ticking = false;
+    bool m_changing = false;
     bool m_intervalWrong = false; // reported, and not yet put right
     bool m_totalKnown = false;    // the interval boxes have held a good total
 

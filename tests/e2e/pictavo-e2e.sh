@@ -10,6 +10,12 @@ set -uo pipefail
 
 case_name=${1:?case}
 bin=${PICTAVO_TEST_BIN:?}
+# A case that fills up a disk of its own runs in a mount namespace of its own, where it mounts
+# that disk and nothing outside sees it (root only).
+if [[ $case_name == disk-full-* && -z ${PICTAVO_E2E_OWN_MOUNTS:-} ]]; then
+  ((EUID == 0)) || { echo "[$case_name] skipped: mounting a disk of its own takes root"; exit 77; }
+  PICTAVO_E2E_OWN_MOUNTS=1 exec unshare --mount --propagation private "$0" "$@"
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/pictavo-e2e.XXXXXX")
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -43,6 +49,8 @@ cleanup() {
     wait "$pid" 2>/dev/null
   done
   [[ -n $purge ]] && apt-get remove --purge -y -qq pictavo >/dev/null 2>&1
+  # A disk a case mounted goes before the folder it is on.
+  [[ -n ${PICTAVO_E2E_OWN_MOUNTS:-} ]] && umount "$XDG_CONFIG_HOME" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -129,6 +137,29 @@ main_window() {
   return 1
 }
 tray_icon() { windows_by_size small | head -n 1 | grep .; }
+# The tray's balloon: a window of class pictavo of the toolkit's own (override-redirect), wider
+# than a tool tip.
+balloon() {
+  local id
+  for id in $(xdotool search --onlyvisible --classname '^pictavo$' 2>/dev/null); do
+    xwininfo -stats -id "$id" 2>/dev/null |
+      awk '/Width:/ {w = $2} /Override Redirect State: yes/ {o = 1} END {exit !(w > 200 && o)}' &&
+      { echo "$id"; return 0; }
+  done
+  return 1
+}
+# The main window of the pictavo under test, also when it is not on the screen: its own window
+# over 100 px wide, not one of the toolkit's override-redirect ones (balloons, tool tips).
+program_window() {
+  local id
+  for id in $(xdotool search --classname '^pictavo$' 2>/dev/null); do
+    [[ $(xdotool getwindowpid "$id" 2>/dev/null) == "$app" ]] || continue
+    xwininfo -stats -id "$id" 2>/dev/null |
+      awk '/Width:/ {w = $2} /Override Redirect State: yes/ {o = 1} END {exit !(w > 100 && !o)}' &&
+      { echo "$id"; return 0; }
+  done
+  return 1
+}
 last_click_us=0
 click_tray_icon() {
   wait_for 10 "the tray icon to show in the tray" tray_icon
@@ -373,7 +404,7 @@ minimise-to-tray)
   withdrawn "$win" || fail "the right button on the tray icon brought the window back"
   # The icon sits in trayer; a left click on it brings the window back.
   click_tray_icon
-  wait_for 10 "a left click on the tray icon to restore the window" viewable "$win"
+  wait_for 10 "a left click on the tray icon to restore the window" eval 'win=$(main_window)'
   # The second minimise of a run goes to the taskbar.
   xdotool windowminimize "$win"
   wait_for 10 "the second minimise to iconify the window" iconic "$win"
@@ -508,6 +539,32 @@ sigterm-with-failing-save)
   end_wait 2 "the program to end within 2 s although its save failed"
   grep -q 'Application Error: Settings cannot be saved' "$work/pictavo.log" ||
     fail "the failed save was not written to the error stream"
+  ;;
+
+disk-full-at-close)
+  # The settings on a small disk of their own, filled up while the program runs: an edit of
+  # the lists can't be stored, nor at the close. The end says so on the error stream and in its
+  # status, and the file stays as it was.
+  mount -t tmpfs -o size=256k,mode=700 tmpfs "$XDG_CONFIG_HOME" || fail "could not mount a small disk"
+  store 'Image Files' '/p/one.jpg||MySeparator||/p/two.jpg'
+  store Snapshot x
+  start_wm
+  start_pictavo
+  before=$(cat "$ini")
+  dd if=/dev/zero of="$XDG_CONFIG_HOME/filler" bs=4k >/dev/null 2>&1
+  origin "$win"
+  # A double-click on the file list's first row takes that file out of the list.
+  xdotool mousemove $((X + 60)) $((Y + 72 + 22)) click --repeat 2 --delay 80 1
+  wait_for 10 "the failed save of the edit to be reported" \
+    xdotool search --onlyvisible --name '^Application Error$'
+  kill -TERM "$app"
+  wait_for 5 "the program to end within 5 s although its save failed" ended
+  wait "$app"
+  status=$?
+  ((status != 0)) || fail "the program ended with status 0 although the lists were not saved"
+  grep -q '^pictavo: .*the disk is full' "$work/pictavo.log" ||
+    fail "the lists not saved at the end were not said on the error stream, naming the full disk"
+  [[ $(cat "$ini") == "$before" ]] || fail "the settings file changed on a full disk: $(cat "$ini")"
   ;;
 
 sigterm-during-startup-report)
@@ -664,6 +721,48 @@ screen-reader)
   done
   ;;
 
+start-in-tray)
+  # Started in the tray ("Start in system tray" ticked), the window waits there; one left click
+  # on the icon brings it back, however long after the start it comes. Repeated, as the start
+  # races the window manager. TRAY_STARTS sets how many times (20 by default).
+  store Snapshot x
+  store Minimized On
+  start_wm
+  start_tray
+  for ((round = 1; round <= ${TRAY_STARTS:-20}; round++)); do
+    rm -f "$work/pictavo.log"
+    "$program" >"$work/pictavo.log" 2>&1 &
+    app=$!; started "$app"
+    wait_for 30 "round $round: the program's window to exist" program_window
+    win=$(program_window)
+    wait_for 10 "round $round: the window to wait in the tray (withdrawn)" withdrawn "$win"
+    wait_for 10 "round $round: the tray icon to show in the tray" tray_icon
+    if ((round == 1)); then
+      # The balloon saying where the window went points at the icon, at the screen's top
+      # right (trayer's place), not at its top-left corner.
+      wait_for 10 "the balloon to show" balloon
+      origin "$(balloon)"
+      ((X > 640)) || fail "the balloon is at $X,$Y, far from the tray icon at the top right"
+    fi
+    # A user looks for the icon a while after the start; the pause varies over the rounds.
+    sleep "$((round % 4)).$((round * 3 % 10))"
+    if ((round == 2)); then
+      # pictavo --show does what the click does, and says so only once it has.
+      said=$("$bin/pictavo" --show 2>&1) || fail "pictavo --show failed: $said"
+      [[ $said == *'its window is shown'* ]] || fail "pictavo --show said: $said"
+      win=$(main_window) || fail "pictavo --show said the window is shown, and it is not"
+    else
+      click_tray_icon
+    fi
+    wait_for 10 "round $round: one left click on the tray icon to show the window" \
+      eval 'win=$(main_window) && [[ $(wm_state "$win") == Normal ]]'
+    grep -q 'qt\.qpa' "$work/pictavo.log" && fail "round $round: the toolkit warned: $(cat "$work/pictavo.log")"
+    wmctrl -i -c "$win"
+    end_wait 10 "round $round: the program to end once its window was closed"
+    store Minimized On
+  done
+  ;;
+
 no-runtime-folder)
   # A session without XDG_RUNTIME_DIR, where Qt's own choice, $TMPDIR/runtime-$USER, is another
   # user's, and another user has left a pictavo.lock and a pictavo.socket in the shared
@@ -713,6 +812,19 @@ installed-tree)
   # Installed as a package lays it out, into a folder of its own: the executable alone in bin,
   # finding what it ships under share/pictavo, the samples among them.
   [[ -n $build ]] || fail "PICTAVO_BUILD_DIR is not set"
+  # What the install takes from the build folder is made by building the program alone, so
+  # "cmake --build B --target pictavo && cmake --install B" works in a new build folder
+  # (tools/test-recipes.sh does exactly that, from nothing).
+  if [[ -f $build/build.ninja ]]; then
+    made=$(ninja -C "$build" -t commands pictavo) || fail "ninja cannot list what building pictavo runs"
+    while read -r file; do
+      # The command that makes the file is among those building the program runs.
+      own=$(ninja -C "$build" -t commands "${file#"$build"/}" | tail -n 1)
+      [[ -n $own ]] && grep -qxF -- "$own" <<<"$made" ||
+        fail "the install takes $file, which building pictavo does not make"
+    done < <(grep -rh --include=cmake_install.cmake 'file(INSTALL' "$build" |
+      grep -oE "\"$build/[^\"]+\"" | tr -d '"')
+  fi
   root=$work/root
   DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
@@ -748,6 +860,10 @@ debian-package)
     fail "cpack failed: $(tail -n 5 "$work/cpack.log")"
   deb=$(echo "$work"/package/pictavo_*_*.deb)
   [[ -f $deb ]] || fail "no package made: $(ls "$work/package")"
+  # What a distribution checks a package with: no error, no warning; the rest is shown.
+  lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+    fail "lintian on the package: $(grep -v '^running with root' "$work/lintian.log")"
+  lintian --display-info --show-overrides "$deb" 2>&1 | grep -v '^running with root' | sed 's/^/lintian: /'
   dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6 (>=' ||
     fail "the dependencies were not worked out: $(dpkg-deb -f "$deb" Depends)"
   # Qt's Wayland platform, which nothing links, for a session with no X server.
@@ -760,12 +876,19 @@ debian-package)
   desktop-file-validate "$launcher" || fail "the installed launcher does not validate"
   appstreamcli validate --no-net /usr/share/metainfo/app.pictavo.Pictavo.metainfo.xml >"$work/as.log" 2>&1 ||
     fail "the installed metainfo does not validate: $(cat "$work/as.log")"
-  command=$(sed -n 's/^Exec=//p' "$launcher")
+  read -r command option < <(sed -n 's/^Exec=//p' "$launcher")
+  [[ $option == --show ]] || fail "the launcher runs $command $option, not pictavo --show"
   class=$(sed -n 's/^StartupWMClass=//p' "$launcher")
   program=$(command -v "$command") || fail "the launcher's command $command is not on the PATH"
   [[ $program == /usr/bin/pictavo ]] || fail "the launcher starts $program"
   start_wm
-  start_pictavo
+  start_tray
+  start_pictavo "$option"
+  # Sent to the tray, the window comes back from the launcher, which asks the running copy.
+  xdotool windowminimize "$win"
+  wait_for 10 "the window to go to the tray" withdrawn "$win"
+  said=$("$program" "$option" 2>&1) || fail "the launcher's command failed: $said"
+  wait_for 10 "the launcher to bring back the window hidden in the tray" eval 'win=$(main_window)'
   xprop -id "$win" WM_CLASS | grep -q "\"$class\"" ||
     fail "the window's class is not the launcher's StartupWMClass $class: $(xprop -id "$win" WM_CLASS)"
   key_chord ctrl+shift+b
@@ -785,4 +908,8 @@ debian-package)
   exit 2
   ;;
 esac
+# In normal use the toolkit has nothing to warn of about the window system.
+if [[ -f $work/pictavo.log ]] && grep -q 'qt\.qpa' "$work/pictavo.log"; then
+  fail "the toolkit warned: $(grep 'qt\.qpa' "$work/pictavo.log")"
+fi
 note "passed"

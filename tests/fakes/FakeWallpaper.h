@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // What the desktop was asked to do, across every wallpaper setter made.
@@ -13,6 +14,8 @@ struct WallpaperLog
     QStringList calls;       // "style 2", "picture /x.jpg", "apply"
     QStringList applied;     // pictures that reached "apply"
     QString failPictureWith; // when set, setPicture fails with this description
+    // When set, run by setPicture: what happens while a picture is being set.
+    std::function<void()> whilePictureIsSet;
     int made = 0;
 };
 
@@ -24,6 +27,8 @@ public:
     void setPicture(const QString& path) override
     {
         m_log.calls.append(QStringLiteral("picture ") + path);
+        if (m_log.whilePictureIsSet)
+            m_log.whilePictureIsSet();
         if (!m_log.failPictureWith.isEmpty())
             throw Failure(m_log.failPictureWith);
         m_picture = path;

@@ -26,6 +26,7 @@ struct FakeServices
     FakeWindowFraming windowFraming;
     WallpaperLog wallpaper;
     int ended = 0;
+    QString unsaved; // what the last end said could not be saved
     QTemporaryDir programFolder;
     Services services{settings,
                       fileSystem,
@@ -38,6 +39,9 @@ struct FakeServices
                       programFolder.path(),
                       programFolder.path() + QStringLiteral("/pictavo"),
                       [this] { return std::make_unique<RecordingWallpaper>(wallpaper); },
-                      [this] { ++ended; },
+                      [this](const QString& why) {
+                          ++ended;
+                          unsaved = why;
+                      },
                       {}};
 };

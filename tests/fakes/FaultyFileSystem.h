@@ -2,9 +2,12 @@
 
 #include "platform/linux/PosixFileSystem.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 #include <QTest>
+
+#include <algorithm>
 
 // The real file system, with refusals and made-up folders staged per path (root may read
 // anything, and the real root is too big to walk) and a record of the folders listed.
@@ -61,6 +64,26 @@ public:
                     entry.kind == FolderEntry::Kind::Folder ? Attr::Directory : Attr::Archive;
         }
         return listing;
+    }
+    std::optional<FolderStamp> folderStamp(const QString& folder) override
+    {
+        // What is staged changes with the test, not on disk: a folder with a staged listing,
+        // refusal or folder value is never vouched for. (A file's value is not in the listing.)
+        const auto staged = [&](const QString& path) {
+            return path.startsWith(folder) &&
+                   (path.endsWith(QLatin1Char('/')) || QFileInfo(path).isDir());
+        };
+        if (fakeListings.contains(folder) || listingErrors.contains(folder) ||
+            std::any_of(attributeOverrides.keyBegin(), attributeOverrides.keyEnd(), staged))
+            return std::nullopt;
+        return m_real.folderStamp(folder);
+    }
+    std::optional<bool> writable(const QString& path) override
+    {
+        if (const auto found = attributeOverrides.constFind(path);
+            found != attributeOverrides.constEnd())
+            return !(*found & Attr::ReadOnly);
+        return m_real.writable(path);
     }
     bool fileReallyExists(const QString& path) override { return m_real.fileReallyExists(path); }
     bool pathExists(const QString& path) override { return m_real.pathExists(path); }

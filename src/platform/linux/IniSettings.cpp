@@ -1,6 +1,7 @@
 #include "IniSettings.h"
 
 #include "platform/LargePages.h"
+#include "platform/linux/DiskFull.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,13 @@ namespace {
 const QString kGroup = QStringLiteral("Pictavo");
 // How long a write waits for another program writing the file (QSettings takes the same lock).
 constexpr int kLockWaitMs = 5000;
+
+// Why the write that just failed did: errno still holds what the system said, which Qt's file
+// classes only pass on as text.
+Settings::Status failedWrite()
+{
+    return isDiskFull(errno) ? Settings::Status::DiskFull : Settings::Status::Unwritable;
+}
 
 template<class Stamp>
 Stamp stampFrom(const struct stat& st)
@@ -194,9 +202,8 @@ Settings::Status IniSettings::storePending()
     // Written beside and renamed into place once on disk: a reader sees the old file or the
     // new one, never a part.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        return Status::Unwritable;
-    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return failedWrite();
     m_text = std::move(text);
     keep(std::move(document), &m_pending);
     m_pending.clear();
@@ -214,7 +221,7 @@ Settings::Status IniSettings::save(const IniFile::Values& values)
     // is added to it.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs))
-        return Status::Unwritable;
+        return failedWrite(); // on a full disk the lock file can't be written either
     const Status found = refresh();
     if (m_memoryOnly != Status::Ok)
         return m_memoryOnly;
@@ -330,6 +337,10 @@ QString IniSettings::describe(Status status) const
     case Status::Unwritable:
         return QStringLiteral("Settings cannot be saved to %1 (the folder or file cannot be "
                               "written). Pictavo goes on; changes are kept until it ends.")
+            .arg(m_path);
+    case Status::DiskFull:
+        return QStringLiteral("Settings cannot be saved to %1: the disk is full. Changes made "
+                              "since are kept only while Pictavo runs.")
             .arg(m_path);
     }
     return {};

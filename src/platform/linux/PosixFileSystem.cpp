@@ -7,12 +7,22 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The coarsest step of the times the file systems Linux mounts keep (FAT's are to two
+// seconds): a folder whose times are within this of now may change again and keep them.
+constexpr qint64 kCoarsestTimeStep = 2'000'000'000;
+
+qint64 nanoseconds(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
 QByteArray encoded(const QString& path)
 {
@@ -162,6 +172,36 @@ FolderListing PosixFileSystem::listFolder(const QString& folder)
     }
     ::closedir(dir);
     return listing;
+}
+
+std::optional<FolderStamp> PosixFileSystem::folderStamp(const QString& folder)
+{
+    const QByteArray native = encoded(folder);
+    timespec now{}; // taken first: the listing read after the look is no older than this
+    struct stat st
+    {
+    };
+    if (native.isEmpty() || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    const FolderStamp stamp{FolderIdentity{quint64(st.st_dev), quint64(st.st_ino)},
+                            nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    const qint64 settled = nanoseconds(now) - kCoarsestTimeStep;
+    if (stamp.modified >= settled || stamp.changed >= settled)
+        return std::nullopt;
+    return stamp;
+}
+
+std::optional<bool> PosixFileSystem::writable(const QString& path)
+{
+    const QByteArray native = encoded(path);
+    if (native.isEmpty())
+        return std::nullopt;
+    if (::access(native.constData(), W_OK) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return std::nullopt;
+    return false;
 }
 
 bool PosixFileSystem::fileReallyExists(const QString& path)

@@ -8,6 +8,8 @@ class PosixFileSystem final : public FileSystem
 public:
     std::optional<int> attributes(const QString& path) override;
     FolderListing listFolder(const QString& folder) override;
+    std::optional<FolderStamp> folderStamp(const QString& folder) override;
+    std::optional<bool> writable(const QString& path) override;
     bool fileReallyExists(const QString& path) override;
     bool pathExists(const QString& path) override;
 };

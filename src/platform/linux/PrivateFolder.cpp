@@ -1,5 +1,7 @@
 #include "platform/linux/PrivateFolder.h"
 
+#include "platform/linux/DiskFull.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Why a folder with these attributes is no place for this user's own files; empty when it is.
 QString folderProblem(const struct stat& info)
@@ -132,16 +129,7 @@ QString PrivateFolder::replace(const QString& name, const QByteArray& bytes) con
     if (fd < 0)
         return systemError(errno);
     const Descriptor file(fd);
-    int error = 0;
-    qsizetype written = 0;
-    while (error == 0 && written < bytes.size()) {
-        const ssize_t wrote = ::write(file.get(), bytes.constData() + written,
-                                      static_cast<size_t>(bytes.size() - written));
-        if (wrote > 0)
-            written += wrote;
-        else if (wrote == 0 || errno != EINTR)
-            error = wrote == 0 ? EIO : errno;
-    }
+    int error = writeWhole(file.get(), bytes);
     const QByteArray temporaryName = QFile::encodeName(temporary);
     if (error == 0 && ::renameat(m_fd.get(), temporaryName.constData(), m_fd.get(),
                                  QFile::encodeName(name).constData()) != 0)

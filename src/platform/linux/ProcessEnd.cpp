@@ -9,8 +9,8 @@ void giveBackFreedMemory()
     ::malloc_trim(0);
 }
 
-void endProcessNow()
+void endProcessNow(int status)
 {
     std::fflush(nullptr);
-    ::_exit(0);
+    ::_exit(status);
 }

@@ -29,13 +29,17 @@ QString XdgAutostart::quotedForExec(const QString& path)
             quoted += QLatin1Char('\\');
         quoted += c;
     }
-    QString value = QLatin1Char('"') + quoted + QLatin1Char('"');
-    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    value.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    value.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-    value.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    return value;
+    return escapedValue(QLatin1Char('"') + quoted + QLatin1Char('"'))
+        .replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
+
+QString XdgAutostart::escapedValue(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
 }
 
 bool XdgAutostart::enable(const QString& program)
@@ -52,6 +56,8 @@ bool XdgAutostart::enable(const QString& program)
                                         "Icon=" PICTAVO_APP_ID "\n"
                                         "Exec=") +
                          quotedForExec(program) +
+                         // Once the program is removed, the session skips the entry.
+                         QStringLiteral("\nTryExec=") + escapedValue(program) +
                          QStringLiteral("\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n");

@@ -17,6 +17,8 @@ public:
     QString entryPath(const QString& program) const;
     // A path as one argument of a desktop entry's Exec key.
     static QString quotedForExec(const QString& path);
+    // Text as a desktop entry's string value.
+    static QString escapedValue(QString text);
 
 private:
     QString m_folder;

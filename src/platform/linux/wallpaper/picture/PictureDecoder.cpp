@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -363,7 +364,79 @@ qint64 bytesFor(const QSize& size, int bytesPerPixel = 4)
     return qint64(size.width()) * size.height() * bytesPerPixel;
 }
 
-// The wallpaper is opaque: transparent parts of a picture show black.
+int bytesPerPixel(QImage::Format format)
+{
+    return (QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8;
+}
+
+// The format a picture the image plugin gives in `decoded` is scaled and made opaque in: those
+// QImage's smooth scaling works in. It would convert any other into one of them itself, into a
+// copy it makes for the purpose.
+QImage::Format workingFormat(QImage::Format decoded)
+{
+    switch (decoded) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return decoded;
+    case QImage::Format_ARGB32:
+        return QImage::Format_ARGB32_Premultiplied;
+    case QImage::Format_RGBA64:
+        return QImage::Format_RGBA64_Premultiplied;
+    default:
+        return QImage::toPixelFormat(decoded).alphaUsage() == QPixelFormat::UsesAlpha
+                   ? QImage::Format_ARGB32_Premultiplied
+                   : QImage::Format_RGB32;
+    }
+}
+
+// Whether Qt turns a picture in `decoded` into `working` in the memory it is in: it can
+// premultiply the pixels it holds where they are, so a PNG with an alpha channel needs no
+// second copy of itself.
+bool convertsInPlace(QImage::Format decoded, QImage::Format working)
+{
+    return decoded == working ||
+           (decoded == QImage::Format_ARGB32 && working == QImage::Format_ARGB32_Premultiplied) ||
+           (decoded == QImage::Format_RGBA64 && working == QImage::Format_RGBA64_Premultiplied);
+}
+
+// The most memory decoding a picture other than a JPEG takes at any one moment, in bytes, for
+// a picture of `full` pixels that the plugin gives in `decoded`, is shown at `shown` and
+// stretched to at most `fit`. Step by step: the picture as the plugin gives it, and its copy
+// when the reader turns it; the picture in the working format (a copy unless converted in
+// place); scaled to `shown` beside it unless it is that size already; made opaque, in a copy
+// when it is in a 64-bit format; and stretched over a monitor, in a copy of the monitor's size.
+qint64 decodingPeak(const QSize& full, QImage::Format decoded, bool turnedByReader,
+                    const QSize& shown, const QSize& fit)
+{
+    const QImage::Format working = workingFormat(decoded);
+    const int from = bytesPerPixel(decoded);
+    const int to = bytesPerPixel(working);
+    const qint64 read = bytesFor(full, from) * (turnedByReader ? 2 : 1);
+    const qint64 converted =
+        bytesFor(full, from) + (convertsInPlace(decoded, working) ? 0 : bytesFor(full, to));
+    const qint64 scaled = bytesFor(full, to) + (full == shown ? 0 : bytesFor(shown, to));
+    const bool opaqueInPlace =
+        working == QImage::Format_RGB32 || working == QImage::Format_ARGB32_Premultiplied;
+    const qint64 opaque = bytesFor(shown, to) + (opaqueInPlace ? 0 : bytesFor(shown));
+    const qint64 stretched = bytesFor(shown) + bytesFor(fit);
+    return std::max({read, converted, scaled, opaque, stretched});
+}
+
+// The memory the process holds now, in bytes: a decoding adds to it.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    // Its size, then how much of it is resident, in pages.
+    const QList<QByteArray> pages = statm.readLine().split(' ');
+    return pages.size() > 1 ? pages[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// The wallpaper is opaque: transparent parts of a picture show black. A picture in its working
+// format is made so in place, but for a 64-bit one, which is copied into 32 bits.
 QImage opaque(QImage image)
 {
     if (image.format() == QImage::Format_RGB32)
@@ -427,6 +500,7 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
     const QSize fit = turned ? fitSize.transposed() : fitSize;
     const QSize target = full.boundedTo(fit.isEmpty() ? full : fit);
 
+    const QSize shown = turned ? target.transposed() : target;
     qint64 needed = 0;
     if (jpeg) {
         needed = bytesFor(target == full ? full : jpegDecodeSize(full, target));
@@ -435,20 +509,26 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
         if (target != full)
             needed += bytesFor(target);
     } else {
-        // Qt decodes into the format the reader names, and scales in it: a 16-bit PNG takes 8
-        // bytes a pixel. Fewer than 4 count as 4, as the picture ends up in Format_RGB32.
-        const int bytesPerPixel =
-            std::max(4, (QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() + 7) / 8);
-        needed = bytesFor(full, bytesPerPixel);
-        if (target != full)
-            needed += bytesFor(target, bytesPerPixel);
+        // Qt decodes into the format the reader names: a 16-bit PNG takes 8 bytes a pixel. A
+        // plugin that does not say is taken to give 4, in Format_RGB32. The reader's size is
+        // before the EXIF rotation, as the scaling is.
+        const QImage::Format decoded = reader.imageFormat() == QImage::Format_Invalid
+                                           ? QImage::Format_RGB32
+                                           : reader.imageFormat();
+        needed = decodingPeak(full, decoded,
+                              reader.transformation() != QImageIOHandler::TransformationNone,
+                              target, fit.isEmpty() ? target : fit);
     }
-    if (needed > kMaxPictureBytes)
+    // The limit is on the whole process: what it holds already counts.
+    const qint64 held = residentBytes();
+    if (held + needed > kMaxPictureBytes)
         refuse(path, QStringLiteral("it is too large: %1x%2 pixels would need %3 MB to decode, "
-                                    "more than the %4 MB allowed")
+                                    "which with the %4 MB the program holds already is more "
+                                    "than the %5 MB allowed")
                          .arg(full.width())
                          .arg(full.height())
                          .arg(needed >> 20)
+                         .arg(held >> 20)
                          .arg(kMaxPictureBytes >> 20));
 
     // Asked for exactly the size of one of libjpeg's DCT scalings, the JPEG plugin decodes only
@@ -476,10 +556,13 @@ QImage decodePicture(const QString& path, const QSize& fitSize, RowsWatcher* wat
     letGo.dismiss();
 
     // Other pictures come whole; one larger than the monitors is brought down to them now
-    // rather than kept at its full size until it is shown.
-    const QSize shown = turned ? target.transposed() : target;
-    if (!jpeg && image.size() != shown)
-        image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // rather than kept at its full size until it is shown, in the format the scaling works in
+    // so that it makes no copy of its own.
+    if (!jpeg) {
+        image.convertTo(workingFormat(image.format()));
+        if (image.size() != shown)
+            image = image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     QImage picture = opaque(std::move(image));
     file.decoded(picture);
     return picture;

@@ -1,9 +1,13 @@
 #include "platform/linux/wallpaper/picture/StretchedCopy.h"
 
 #include "platform/Failure.h"
+#include "platform/linux/Descriptor.h"
+#include "platform/linux/DiskFull.h"
 #include "platform/linux/PrivateFolder.h"
 #include "platform/linux/wallpaper/picture/PictureDecoder.h"
+#include "platform/linux/wallpaper/picture/WorkAside.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -20,8 +24,21 @@ StretchedCopy::StretchedCopy(QString folder, QString prefix)
 
 QString StretchedCopy::write(const QString& picture, const QSize& size) const
 {
-    const QImage stretched =
-        stretchPicture(decodePicture(picture, size), size, QImage::Format_RGB32);
+    // Decoded, stretched and encoded away from the window's thread, which goes on meanwhile;
+    // encoded in memory, so that the file is written through a descriptor of its own, where
+    // what the system says of a failed write (a full disk above all) is told as it is.
+    QByteArray png;
+    runAside([&] {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        // zlib's fastest level: a 1920x1080 photograph is written in a third of the default
+        // level's time, into a file a sixth larger.
+        writer.setQuality(80);
+        if (!writer.write(stretchPicture(decodePicture(picture, size), size, QImage::Format_RGB32)))
+            throw Failure(QStringLiteral("Cannot write the wallpaper for \"%1\": %2")
+                              .arg(picture, writer.errorString()));
+    });
     // Written in, and later cleared out of, a folder no one else can put a link or a file in.
     const PrivateFolder folder(m_folder, PrivateFolder::Make::Yes);
     if (!folder.isUsable()) {
@@ -44,23 +61,16 @@ QString StretchedCopy::write(const QString& picture, const QSize& size) const
         fd = folder.create(name, 0644);
     } while (fd < 0 && errno == EEXIST);
     QString path = QDir(m_folder).filePath(name);
+    const auto cannotWrite = [&path](int error) {
+        return Failure(
+            QStringLiteral("Cannot write the wallpaper \"%1\": %2").arg(path, systemError(error)));
+    };
     if (fd < 0)
-        throw Failure(QStringLiteral("Cannot write the wallpaper \"%1\": %2")
-                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-
-    QFile file;
-    file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    QImageWriter writer(&file, "png");
-    // zlib's fastest level: a 1920x1080 photograph is written in a third of the default
-    // level's time, into a file a sixth larger.
-    writer.setQuality(80);
-    const bool written = writer.write(stretched) && file.flush();
-    const QString why =
-        file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-    file.close();
-    if (!written) {
+        throw cannotWrite(errno);
+    const Descriptor file(fd);
+    if (const int error = writeWhole(file.get(), png)) {
         folder.removeFile(name);
-        throw Failure(QStringLiteral("Cannot write the wallpaper \"%1\": %2").arg(path, why));
+        throw cannotWrite(error);
     }
     return path;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/linux/wallpaper/picture/PictureDecoder.h"
+#include "platform/linux/wallpaper/picture/WorkAside.h"
 #include "platform/linux/wallpaper/x11/XcbMonitors.h"
 #include "platform/linux/wallpaper/x11/XcbWallpaperDrawing.h"
 #include "platform/linux/wallpaper/xcb/XcbConnection.h"
@@ -83,10 +84,15 @@ void X11Wallpaper::setPicture(const QString& path)
     QSize largest;
     for (const QRect& area : areas)
         largest = largest.expandedTo(area.size());
-    // Drawn while it is decoded; kept unpublished, with its connection, until applied.
+    // Drawn while it is decoded, away from the window's thread; kept unpublished, with its
+    // connection, until applied.
     XcbWallpaperDrawing drawing(*x, areas);
-    QImage picture = decodePicture(path, largest, &drawing);
-    const xcb_pixmap_t pixmap = drawing.finish(picture);
+    QImage picture;
+    xcb_pixmap_t pixmap = XCB_NONE;
+    runAside([&] {
+        picture = decodePicture(path, largest, &drawing);
+        pixmap = drawing.finish(picture);
+    });
     m_picture = std::move(picture);
     m_drawn = std::move(x);
     m_pixmap = pixmap;
