@@ -27,15 +27,13 @@ int main(int argc, char* argv[])
 
     // A copy that runs already carries a request out, and this start ends here. A start
     // without one goes on to the instance lock, which ends it quietly, the running copy
-    // left as it is.
+    // left as it is; one with a request that finds no copy becomes the copy, or hands the
+    // request to the one that took the lock first (runPictavo).
     const QString& request = line.request;
-    const InstanceReply reply = request.isEmpty() ? InstanceReply{} : askRunningPictavo(request);
-    if (reply.outcome == InstanceReply::Answered)
-        return tellRequestOutcome(request, reply.text);
-    if (reply.outcome == InstanceReply::Failed) {
-        std::fprintf(stderr, "pictavo: could not ask the running copy: %s\n",
-                     qPrintable(reply.text));
-        return 1;
+    if (!request.isEmpty()) {
+        const InstanceReply reply = askRunningPictavo(request);
+        if (reply.outcome != InstanceReply::NoCopy)
+            return reportToCaller(request, reply);
     }
 
     // Qt keeps pointers to the arguments for the program's whole life.

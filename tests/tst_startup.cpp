@@ -87,6 +87,30 @@ private Q_SLOTS:
         QVERIFY(!form.Timer1().isActive());
     }
 
+    // Later starts are heard as soon as the lock is this copy's, before start-up stops to
+    // report anything; a copy that does not get the lock never listens.
+    void laterStartsAreHeardFromTheLockOn_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the lock taken") << false;
+        QTest::newRow("another copy's lock") << true;
+    }
+    void laterStartsAreHeardFromTheLockOn()
+    {
+        QFETCH(bool, held);
+        FakeServices fakes;
+        fakes.instanceLock.held = held;
+        fakes.settings.values = {{QStringLiteral("Check1"), QStringLiteral("x")}};
+        QList<qsizetype> reportsBefore;
+        fakes.services.instanceLockTaken = [&] {
+            reportsBefore << fakes.dialogs.messages().size();
+        };
+        Form1 form(fakes.services);
+        QCOMPARE(form.Form_Load(), !held);
+        QCOMPARE(reportsBefore, held ? QList<qsizetype>() : QList<qsizetype>{0});
+        QCOMPARE(fakes.dialogs.messages().size(), held ? 0 : 1);
+    }
+
     void onOffState_data()
     {
         QTest::addColumn<QString>("stored");

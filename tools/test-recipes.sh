@@ -21,7 +21,8 @@ grep -q '^Pictavo ' "$work/run.log" || fail "the program did not say its version
 (cd build && cpack -G DEB) >"$work/cpack.log" 2>&1 || fail "cpack: $(tail -n 5 "$work/cpack.log")"
 deb=$(echo build/pictavo_*_amd64.deb)
 [[ -f $deb ]] || fail "no package in build/"
-dpkg-deb -c "$deb" | grep -q './usr/share/man/man1/pictavo.1.gz' || fail "the package has no manual page"
+contents=$(dpkg-deb -c "$deb") || fail "dpkg-deb cannot read $deb"
+grep -q './usr/share/man/man1/pictavo.1.gz' <<<"$contents" || fail "the package has no manual page"
 
 step "cmake --build B --target pictavo && cmake --install B"
 cmake -S . -B B -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$work/b.log" 2>&1 &&

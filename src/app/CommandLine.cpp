@@ -25,7 +25,9 @@ constexpr const char* kSummary = "Changes the desktop wallpaper on a schedule.";
 constexpr const char* kAfterOptions =
     "With no option, Pictavo starts; while a copy runs, a further start ends at once and\n"
     "leaves that copy as it is. --next, --toggle, --blank and --show are carried out by the\n"
-    "copy that runs, or by one started for them.";
+    "copy that runs, or by one started for them. A request waits while that copy starts,\n"
+    "shows a box or carries out another one; it ends with status 0 once carried out, and\n"
+    "with 1, saying why, when it was not.";
 
 QString latin(const char* text)
 {
@@ -221,8 +223,8 @@ QString manualPage()
         "Ctrl+Shift+T turns switching on or off, Ctrl+Shift+C changes the "
         "background now.\n"
         ".SH EXIT STATUS\n"
-        "0 when done, 1 when the running copy could not be asked, 2 for a "
-        "command line not understood.\n"
+        "0 when the request was carried out, 1 when it was not (refused, failed, or the "
+        "running copy could not be asked), 2 for a command line not understood.\n"
         ".SH FILES\n"
         ".TP\n\\fI$XDG_CONFIG_HOME/Trelvane.ini\\fR (\\fI~/.config/Trelvane.ini\\fR)\n"
         "The settings and both lists.\n"

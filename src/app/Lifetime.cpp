@@ -34,6 +34,8 @@ bool Lifetime::Form_Load()
     });
     if (!services.instanceLock.acquire())
         return false; // another copy runs: leave without a word, touching nothing
+    if (services.instanceLockTaken)
+        services.instanceLockTaken();
     m_loading = true;
     store.holdWrites();
     errors.step(where, 4, [&] {

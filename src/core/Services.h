@@ -34,4 +34,7 @@ struct Services
     // Ends the process at once, once the window has saved what it keeps; `unsaved` says why
     // the lists could not be saved, and is empty when they were.
     std::function<void(const QString& unsaved)> endProgram;
+    // Called once start-up holds the instance lock, before anything it may stop to report:
+    // later starts are heard from then on, and wait for the window instead of being lost.
+    std::function<void()> instanceLockTaken;
 };

@@ -249,6 +249,48 @@ blank_then_change() {
   key_chord ctrl+shift+c
   wait_for 10 "Ctrl+Shift+C to set a picture as the wallpaper" root_picture
 }
+# Starts the program with a stored value it cannot use: start-up reports it in a box, and
+# waits there until the box is answered.
+start_to_a_startup_report() {
+  store Check1 7 # not an order
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
+  app=$!; started "$app"
+  wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
+}
+
+# A box of the program under test: a framed window of its own that is not its main window.
+open_box() {
+  local id
+  for id in $(windows_by_size big); do
+    [[ $id != "$win" && $(xdotool getwindowpid "$id" 2>/dev/null) == "$app" ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+# held_by_a_box OPTION SAID: pictavo OPTION, asked while a box is open, outlasts a start's
+# patience unanswered, and is carried out once every box is answered: it ends with 0, saying
+# SAID, and once, the settings showing only its one change.
+held_by_a_box() {
+  local option=$1 said=$2 log=$work/held.log asking status box before
+  before=$(grep '^StartStopState=' "$ini")
+  "$bin/pictavo" "$option" >"$log" 2>&1 &
+  asking=$!; started "$asking"
+  # A pause about time itself: the request must outlast a start's 5 s of patience.
+  sleep 7
+  exited "$asking" && fail "pictavo $option ended while a box was open: $(cat "$log")"
+  [[ $(grep '^StartStopState=' "$ini") == "$before" ]] ||
+    fail "pictavo $option was carried out while a box was open"
+  clock; local end=$((now_us + 30000000))
+  until exited "$asking"; do
+    box=$(open_box) && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
+    clock; ((now_us < end)) || fail "pictavo $option did not end once the boxes were answered"
+    sleep 0.2
+  done
+  wait "$asking"; status=$?
+  ((status == 0)) || fail "pictavo $option ended with $status: $(cat "$log")"
+  grep -q "$said" "$log" || fail "pictavo $option said: $(cat "$log")"
+}
 
 case $case_name in
 first-start)
@@ -323,6 +365,7 @@ close-by-wm | close-by-sigterm | close-by-sigint | close-by-sighup)
   close-by-sighup) kill -HUP "$app" ;;
   esac
   end_wait 10 "the program to end"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the program"
   [[ $(setting 'Image Files') == "$stored_files" ]] || fail "file list not stored exactly: $(setting 'Image Files')"
   [[ $(setting Listview5) == "$stored_folders" ]] || fail "folder list not stored exactly"
   # And they come back.
@@ -333,6 +376,7 @@ close-by-wm | close-by-sigterm | close-by-sigint | close-by-sighup)
   [[ $(setting 'Image Files') == "$stored_files" && $(setting Listview5) == "$stored_folders" ]] ||
     fail "lists lost across a restart"
   [[ ! -e $XDG_RUNTIME_DIR/pictavo.lock ]] || fail "the instance lock outlived the program"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the second run"
   ;;
 
 minimise-to-tray)
@@ -527,12 +571,7 @@ sigterm-during-startup-report)
   store 'Image Files' '/srv/a.jpg||MySeparator||/srv/b.jpg'
   store Listview5 '/srv/F1/'
   store Snapshot x
-  store Check1 7 # not an order: start-up reports it and waits for the box to be answered
-  start_wm
-  wait_for 10 "the session bus to take connections" test -s "$work/bus"
-  "$bin/pictavo" >"$work/pictavo.log" 2>&1 &
-  app=$!; started "$app"
-  wait_for 30 "start-up's report to show" xdotool search --onlyvisible --name '^Application Error$'
+  start_to_a_startup_report
   # Take the lists out of the file behind the program's back: only the end can put them back.
   sed -i '/^Image%20Files=/d;/^Listview5=/d' "$ini"
   kill -TERM "$app"
@@ -540,7 +579,63 @@ sigterm-during-startup-report)
   [[ $(setting 'Image Files') == '/srv/a.jpg||MySeparator||/srv/b.jpg' ]] ||
     fail "the restored file list was not stored at the end: $(setting 'Image Files')"
   [[ $(setting Listview5) == '/srv/F1/' ]] || fail "the restored folder list was not stored at the end"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the program"
   ;;
+
+requests-while-starting)
+  # Ten starts with --next at once and no copy running: one becomes the copy, the others
+  # hand it their request, and every one of the ten is carried out, each change once.
+  pics=$work/pics; mkdir -p "$pics"
+  picture "$pics/red.png" '#ff0000'; picture "$pics/green.png" '#00ff00'; picture "$pics/blue.png" '#0000ff'
+  store 'Image Files' "$pics/red.png||MySeparator||$pics/green.png||MySeparator||$pics/blue.png"
+  store Check1 0; store StartStopState Off; store Snapshot x
+  start_wm
+  wait_for 10 "the session bus to take connections" test -s "$work/bus"
+  starts=()
+  for i in {1..10}; do
+    "$bin/pictavo" --next >"$work/next$i.log" 2>&1 &
+    starts+=($!); started $!
+  done
+  # All but the copy end by themselves, once it has carried their request out.
+  remaining() { local n=0 pid; for pid in "${starts[@]}"; do exited "$pid" || ((n++)); done; echo $n; }
+  wait_for 60 "nine of the ten starts to end" eval '(( $(remaining) == 1 ))'
+  for i in {1..10}; do
+    pid=${starts[i - 1]}
+    grep -q 'the background was changed' "$work/next$i.log" ||
+      fail "start $i did not say its change was made: $(cat "$work/next$i.log")"
+    if exited "$pid"; then
+      wait "$pid"; status=$?
+      ((status == 0)) || fail "start $i ended with $status: $(cat "$work/next$i.log")"
+    else
+      app=$pid
+    fi
+  done
+  # Red, green, blue, red, ...: the tenth change shows red; one change fewer or more would not.
+  wait_for 10 "the tenth change to show the red picture" eval '[[ $(root_colour) == R ]]'
+  kill -TERM "$app"
+  end_wait 10 "the copy to end"
+  wait "$app"; status=$?
+  ((status == 0)) || fail "the copy ended with $status"
+  [[ ! -e $XDG_RUNTIME_DIR/pictavo.socket ]] || fail "the socket outlived the program"
+  ;;
+
+request-while-box)
+  # While the copy waits on a box, start-up's or one the user opened, a request is held, for
+  # longer than a start waits for silence, and carried out once, after the box, with its true
+  # answer.
+  store 'Image Files' '/srv/a.jpg'
+  store Snapshot x
+  start_to_a_startup_report
+  held_by_a_box --toggle 'switching is now off'
+  wait_for 10 "--toggle to store switching off" stored_line '^StartStopState=Off'
+  wait_for 30 "the program's window to show" main_window
+  win=$(main_window) || fail "the window went away"
+  origin "$win"; xdotool mousemove $((X + 100)) $((Y + 327)) click 1 # Help: two boxes in turn
+  wait_for 10 "the Help button's box to show" open_box
+  held_by_a_box --toggle 'switching is now on'
+  wait_for 10 "--toggle to store switching on" stored_line '^StartStopState=On'
+  ;;
+
 
 commands)
   # In a plain terminal, as over SSH: --help and --version need no display, and an unknown

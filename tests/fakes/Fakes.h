@@ -42,5 +42,6 @@ struct FakeServices
                       [this](const QString& why) {
                           ++ended;
                           unsaved = why;
-                      }};
+                      },
+                      {}};
 };

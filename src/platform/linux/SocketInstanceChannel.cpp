@@ -16,9 +16,9 @@ InstanceReply SocketInstanceChannel::ask(const QByteArray& request) const
     return askRunningCopy(m_path, request);
 }
 
-bool SocketInstanceChannel::listen(Answer answer, QString* error)
+bool SocketInstanceChannel::listen(Answer answer, Ready ready, QString* error)
 {
-    auto server = std::make_unique<InstanceServer>(std::move(answer));
+    auto server = std::make_unique<InstanceServer>(std::move(answer), std::move(ready));
     if (!server->listen(m_path, error))
         return false;
     m_server = std::move(server);

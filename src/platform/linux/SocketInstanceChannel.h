@@ -18,7 +18,7 @@ public:
     InstanceReply ask(const QByteArray& request) const override;
     // Takes the place of a socket left at the path by a copy that is gone: the caller holds the
     // instance lock, so no live copy listens there.
-    bool listen(Answer answer, QString* error) override;
+    bool listen(Answer answer, Ready ready, QString* error) override;
 
 private:
     QString m_path;
