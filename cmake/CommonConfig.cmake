@@ -55,7 +55,12 @@ elseif(pictavo_sanitizer STREQUAL "thread")
   # of memory our threads share is announced where it is handed over (ThreadSanitizer.h).
   target_compile_options(pictavo_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(pictavo_common INTERFACE -fsanitize=thread)
-elseif(pictavo_sanitizer)
+endif()
+# Memory figures mean nothing under a sanitizer, which holds much memory of its own.
+if(pictavo_sanitizer OR PICTAVO_FUZZ)
+  target_compile_definitions(pictavo_common INTERFACE PICTAVO_SANITIZED)
+endif()
+if(pictavo_sanitizer AND NOT pictavo_sanitizer MATCHES "^(address|thread)$")
   message(FATAL_ERROR "PICTAVO_SANITIZE is \"${PICTAVO_SANITIZE}\": address, thread or empty")
 endif()
 

@@ -382,6 +382,9 @@ private Q_SLOTS:
     }
     void aPictureBombStaysWithinTheMemoryAllowed()
     {
+#ifdef PICTAVO_SANITIZED
+        QSKIP("the memory a sanitizer holds of its own makes the peak meaningless");
+#endif
         QFETCH(QSize, size);
         QFETCH(int, bits);
         const QString path = at(QStringLiteral("bomb.png"));

@@ -424,15 +424,21 @@ qint64 decodingPeak(const QSize& full, QImage::Format decoded, bool turnedByRead
     return std::max({read, converted, scaled, opaque, stretched});
 }
 
-// The memory the process holds now, in bytes: a decoding adds to it.
+// The memory the process holds now, in bytes: a decoding adds to it. Under a sanitizer the
+// resident size is mostly the sanitizer's own (shadow memory, quarantine), and says nothing of
+// what the program holds: nothing is counted there.
 qint64 residentBytes()
 {
+#ifdef PICTAVO_SANITIZED
+    return 0;
+#else
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     // Its size, then how much of it is resident, in pages.
     const QList<QByteArray> pages = statm.readLine().split(' ');
     return pages.size() > 1 ? pages[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : 0;
+#endif
 }
 
 // The wallpaper is opaque: transparent parts of a picture show black. A picture in its working

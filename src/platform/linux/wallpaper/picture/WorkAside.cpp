@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -21,13 +23,22 @@ void runAside(const std::function<void()>& work)
     if (!application || QThread::currentThread() != application->thread()) {
         run();
     } else {
-        QEventLoop loop;
-        // Posted to this thread, so it ends the loop even when the work is done before the
-        // loop has begun.
+        // The worker only sets a flag, which the loop looks at: nothing of Qt's is touched from
+        // two threads, and ThreadSanitizer, which does not see inside Qt, sees every hand-over
+        // (the flag, then the join).
+        constexpr int kLookEveryMs = 5;
+        std::atomic<bool> done{false};
         std::thread worker([&] {
             run();
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            done.store(true, std::memory_order_release);
         });
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (done.load(std::memory_order_acquire))
+                loop.quit();
+        });
+        look.start(kLookEveryMs);
         loop.exec();
         worker.join();
     }
