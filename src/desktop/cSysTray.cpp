@@ -72,17 +72,16 @@ void cSysTray::setTrayIcon(const QIcon& Icon)
 
 void cSysTray::waitForPlace()
 {
-    // A tray host that is still taking the icon in has given it no place yet: a balloon
-    // shown now would point at the screen's corner.
+    // An icon embedded in an X tray that is still taking it in sits at the screen's corner
+    // until placed: a balloon shown now would point there. An icon whose host tells no place
+    // at all (a StatusNotifierItem, as on KDE Plasma) has nothing to wait for.
     constexpr int kWaitMs = 3000;
-    if (!m_icon.isVisible())
-        return;
-    waitUntil(
-        [this] {
-            const QRect place = m_icon.geometry();
-            return place.isValid() && !place.topLeft().isNull();
-        },
-        kWaitMs);
+    const auto unplaced = [this] {
+        const QRect place = m_icon.geometry();
+        return place.isValid() && place.topLeft().isNull();
+    };
+    if (m_icon.isVisible())
+        waitUntil([&unplaced] { return !unplaced(); }, kWaitMs);
 }
 
 void cSysTray::ShowBalloon(const QString& Tip, const QString& sTitle, int ShowTimer, bool ShowOnce)
