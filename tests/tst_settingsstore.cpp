@@ -651,14 +651,15 @@ private Q_SLOTS:
         bool windowOk = true;
         int reads = 0;
         int written = 0;
-        while (!workerDone.load()) {
+        // At least one round, with a write, however soon the worker is done.
+        do {
             const std::optional<QString> stored = ini.read(Key::ImageFiles);
             windowOk &= !stored || stored->startsWith(joined);
             windowOk &= ini.lastStatus() == Settings::Status::Ok;
-            if (++reads % 50 == 0)
+            if (reads++ % 50 == 0)
                 windowOk &=
                     ini.write(Key::Text1, QString::number(written++)) == Settings::Status::Ok;
-        }
+        } while (!workerDone.load());
         worker.join();
         QVERIFY(workerOk.load());
         QVERIFY(windowOk);
