@@ -1,4 +1,5 @@
 #include "CollectionFixture.h"
+#include "collection/Paths.h"
 #include "core/SettingsStore.h"
 
 #include <QtTest>
@@ -38,6 +39,21 @@ struct Rebuilt
     int leftOut = 0;
 };
 
+// The paths asked about, their doubled separators collapsed; fails the test when one was asked
+// about twice.
+QSet<QString> readOnce(const QStringList& asked)
+{
+    QSet<QString> once;
+    for (const QString& path : asked) {
+        const QString collapsed = Paths::FixDoubleBackslashes(path);
+        if (once.contains(collapsed))
+            QTest::qFail(qPrintable(collapsed + QStringLiteral(" asked about twice")), __FILE__,
+                         __LINE__);
+        once << collapsed;
+    }
+    return once;
+}
+
 Rebuilt rebuiltBy(CollectionFixture& f, const std::function<void()>& edit)
 {
     Rebuilt rebuilt;
@@ -57,28 +73,38 @@ class TestCollection : public QObject
 
     // One tree per change, old enough by the first rebuild for its folders' listings to be kept.
     QTemporaryDir m_trees;
-    QByteArray m_latin1Name;
+    QList<QByteArray> m_latin1Names;
 
-    QString treeFor(Change change) const { return m_trees.filePath(QString::number(int(change))); }
+    // The folder list either holds the tree's top alone or, as "Add All Subfolders In Folder"
+    // makes it, every folder of the tree: then each folder is reached by several entries,
+    // under several spellings of its path ("Pics//a/", "Pics/a//").
+    QString treeFor(Change change, bool everySubfolder = false) const
+    {
+        return m_trees.filePath(QString::number(int(change)) +
+                                (everySubfolder ? QStringLiteral("-all") : QString()));
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        for (int i = 0; i < kChanges; ++i) {
-            const QString tree = treeFor(Change(i));
-            for (const char* file : {"/Pics/top.jpg", "/Pics/a/x.jpg", "/Pics/a/.dot.jpg",
-                                     "/Pics/b/y.gif", "/Spare/z.jpg"}) {
-                const QString path = tree + QString::fromUtf8(file);
-                QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-                QFile made(path);
-                QVERIFY(made.open(QIODevice::WriteOnly));
+        for (const bool everySubfolder : {false, true}) {
+            for (int i = 0; i < kChanges; ++i) {
+                const QString tree = treeFor(Change(i), everySubfolder);
+                for (const char* file : {"/Pics/top.jpg", "/Pics/a/x.jpg", "/Pics/a/.dot.jpg",
+                                         "/Pics/b/y.gif", "/Spare/z.jpg"}) {
+                    const QString path = tree + QString::fromUtf8(file);
+                    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+                    QFile made(path);
+                    QVERIFY(made.open(QIODevice::WriteOnly));
+                }
             }
+            const QString linked = treeFor(Change::LinkedPictureRemoved, everySubfolder);
+            QVERIFY(QFile::link(linked + QStringLiteral("/Spare/z.jpg"),
+                                linked + QStringLiteral("/Pics/a/link.jpg")));
+            m_latin1Names << QFile::encodeName(treeFor(Change::NameNotInUtf8, everySubfolder)) +
+                                 "/Pics/b/caf\xe9.jpg";
+            QCOMPARE(::close(::creat(m_latin1Names.last().constData(), 0644)), 0);
         }
-        QVERIFY(QFile::link(treeFor(Change::LinkedPictureRemoved) + QStringLiteral("/Spare/z.jpg"),
-                            treeFor(Change::LinkedPictureRemoved) +
-                                QStringLiteral("/Pics/a/link.jpg")));
-        m_latin1Name = QFile::encodeName(treeFor(Change::NameNotInUtf8)) + "/Pics/b/caf\xe9.jpg";
-        QCOMPARE(::close(::creat(m_latin1Name.constData(), 0644)), 0);
         // A folder changed within the file system's time step may change again and keep its
         // times, so its listing is not kept: the trees are left to settle first.
         QTest::qSleep(2500);
@@ -87,7 +113,8 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         // Qt cannot name a file whose name is not UTF-8, so it cannot remove it with the tree.
-        ::unlink(m_latin1Name.constData());
+        for (const QByteArray& name : std::as_const(m_latin1Names))
+            ::unlink(name.constData());
     }
 
     // --- the playlist rebuild ---
@@ -257,47 +284,57 @@ private Q_SLOTS:
     void listEditsReadOnlyTheFoldersThatChanged_data()
     {
         QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("everySubfolder");
         QTest::addColumn<QStringList>("read"); // the folders the edit reads, in the tree
         QTest::addColumn<QStringList>("in");   // pictures the playlist then holds
         QTest::addColumn<QStringList>("out");  // and does not
-        QTest::newRow("nothing") << Change::Nothing << QStringList() << strings({"Pics/b/y.gif"})
-                                 << QStringList();
-        QTest::newRow("picture added") << Change::PictureAdded << strings({"Pics/a/"})
-                                       << strings({"Pics/a/new.jpg"}) << QStringList();
-        QTest::newRow("picture removed") << Change::PictureRemoved << strings({"Pics/a/"})
-                                         << QStringList() << strings({"Pics/a/x.jpg"});
-        QTest::newRow("subfolder added")
-            << Change::SubfolderAdded << strings({"Pics/a/", "Pics/a/c/"})
-            << strings({"Pics/a/c/w.jpg"}) << QStringList();
-        QTest::newRow("subfolder removed") << Change::SubfolderRemoved << strings({"Pics/"})
-                                           << QStringList() << strings({"Pics/b/y.gif"});
-        QTest::newRow("subfolder renamed")
-            << Change::SubfolderRenamed << strings({"Pics/", "Pics/d/"})
-            << strings({"Pics/d/y.gif"}) << strings({"Pics/b/y.gif"});
-        QTest::newRow("folder replaced at the same path")
-            << Change::FolderReplaced << strings({"Pics/", "Pics/b/"}) << strings({"Pics/b/z.jpg"})
-            << strings({"Pics/b/y.gif"});
+        const auto row = [](const char* name, Change change, const QStringList& read,
+                            const QStringList& in, const QStringList& out) {
+            for (const bool everySubfolder : {false, true}) {
+                QTest::addRow("%s, %s", name,
+                              everySubfolder ? "every subfolder listed" : "top listed")
+                    << change << everySubfolder << read << in << out;
+            }
+        };
+        row("nothing", Change::Nothing, {}, strings({"Pics/b/y.gif"}), {});
+        row("picture added", Change::PictureAdded, strings({"Pics/a/"}),
+            strings({"Pics/a/new.jpg"}), {});
+        row("picture removed", Change::PictureRemoved, strings({"Pics/a/"}), {},
+            strings({"Pics/a/x.jpg"}));
+        row("subfolder added", Change::SubfolderAdded, strings({"Pics/a/", "Pics/a/c/"}),
+            strings({"Pics/a/c/w.jpg"}), {});
+        row("subfolder removed", Change::SubfolderRemoved, strings({"Pics/"}), {},
+            strings({"Pics/b/y.gif"}));
+        row("subfolder renamed", Change::SubfolderRenamed, strings({"Pics/", "Pics/d/"}),
+            strings({"Pics/d/y.gif"}), strings({"Pics/b/y.gif"}));
+        row("folder replaced at the same path", Change::FolderReplaced,
+            strings({"Pics/", "Pics/b/"}), strings({"Pics/b/z.jpg"}), strings({"Pics/b/y.gif"}));
         // Whether a dot-file counts hangs on its own attributes, not on its folder's.
-        QTest::newRow("dot-file made read-only") << Change::DotFileMadeReadOnly << QStringList()
-                                                 << strings({"Pics/a/.dot.jpg"}) << QStringList();
+        row("dot-file made read-only", Change::DotFileMadeReadOnly, {},
+            strings({"Pics/a/.dot.jpg"}), {});
         // What a link leads to can change with its folder untouched: that folder is always read.
-        QTest::newRow("linked picture removed elsewhere")
-            << Change::LinkedPictureRemoved << strings({"Pics/a/"}) << QStringList()
-            << strings({"Pics/a/link.jpg"});
-        QTest::newRow("name not in UTF-8")
-            << Change::NameNotInUtf8 << QStringList() << strings({"Pics/b/y.gif"}) << QStringList();
+        row("linked picture removed elsewhere", Change::LinkedPictureRemoved, strings({"Pics/a/"}),
+            {}, strings({"Pics/a/link.jpg"}));
+        row("name not in UTF-8", Change::NameNotInUtf8, {}, strings({"Pics/b/y.gif"}), {});
     }
     void listEditsReadOnlyTheFoldersThatChanged()
     {
         QFETCH(Change, change);
+        QFETCH(bool, everySubfolder);
         QFETCH(QStringList, read);
         QFETCH(QStringList, in);
         QFETCH(QStringList, out);
-        const QString tree = treeFor(change) + QLatin1Char('/');
+        const QString tree = treeFor(change, everySubfolder) + QLatin1Char('/');
         CollectionFixture f;
         f.files.addMany(strings({"/nowhere/one.jpg", "/nowhere/two.jpg"}));
-        f.folders.add(tree + QStringLiteral("Pics"));
-        f.collection.CorrelateListviewsWrapper();
+        if (everySubfolder) {
+            f.fakes.dialogs.folderAnswers.enqueue(tree + QStringLiteral("Pics"));
+            f.collection.addAllSubfolders();
+            QCOMPARE(f.folders.count(), 3);
+        } else {
+            f.folders.add(tree + QStringLiteral("Pics"));
+            f.collection.CorrelateListviewsWrapper();
+        }
 
         QDir dir(tree);
         switch (change) {
@@ -325,38 +362,49 @@ private Q_SLOTS:
             QVERIFY(dir.rename(QStringLiteral("Spare"), QStringLiteral("Pics/b")));
             break;
         case Change::DotFileMadeReadOnly:
-            // Staged: root may write to any file, read-only or not.
-            f.fakes.fileSystem.attributeOverrides.insert(tree + QStringLiteral("Pics/a/.dot.jpg"),
-                                                         kHiddenArchiveReadOnly);
+            // Staged: root may write to any file, read-only or not. Under every spelling of its
+            // path a walk may ask with.
+            for (const char* path : {"Pics/a/.dot.jpg", "Pics//a/.dot.jpg", "Pics/a//.dot.jpg"})
+                f.fakes.fileSystem.attributeOverrides.insert(tree + QString::fromUtf8(path),
+                                                             kHiddenArchiveReadOnly);
             break;
         case Change::LinkedPictureRemoved:
             QVERIFY(dir.remove(QStringLiteral("Spare/z.jpg")));
             break;
         }
         f.fakes.fileSystem.listed.clear();
+        f.fakes.fileSystem.askedWritable.clear();
         f.files.select(2);
         const Rebuilt edited = rebuiltBy(f, [&] { f.collection.moveUp(); });
 
-        const QSet<QString> readFolders(f.fakes.fileSystem.listed.begin(),
-                                        f.fakes.fileSystem.listed.end());
         QSet<QString> expectedRead;
         for (const QString& folder : std::as_const(read))
             expectedRead << tree + folder;
-        QCOMPARE(readFolders, expectedRead);
-        // Exactly what a collection that kept nothing finds.
+        QCOMPARE(readOnce(f.fakes.fileSystem.listed), expectedRead);
+        // The dot-file is asked about once, however many entries reach its folder.
+        QCOMPARE(readOnce(f.fakes.fileSystem.askedWritable),
+                 QSet<QString>{tree + QStringLiteral("Pics/a/.dot.jpg")});
+        // Exactly what a collection that kept nothing finds, reading every folder once.
         CollectionFixture fresh;
         fresh.fakes.fileSystem.attributeOverrides = f.fakes.fileSystem.attributeOverrides;
         fresh.files.addAll(f.files.all());
         fresh.folders.addAll(f.folders.all());
         const Rebuilt walked =
             rebuiltBy(fresh, [&] { fresh.collection.CorrelateListviewsWrapper(); });
+        readOnce(fresh.fakes.fileSystem.listed);
         QCOMPARE(edited.playlist, walked.playlist);
         QCOMPARE(edited.leftOut, walked.leftOut);
-        QCOMPARE(edited.leftOut, change == Change::NameNotInUtf8 ? 1 : 0);
+        // Left out once for each entry whose walk reaches its folder, as it would be put in.
+        QCOMPARE(edited.leftOut, change == Change::NameNotInUtf8 ? (everySubfolder ? 2 : 1) : 0);
         for (const QString& picture : std::as_const(in))
             QVERIFY2(edited.playlist.contains(tree + picture), qPrintable(picture));
         for (const QString& picture : std::as_const(out))
             QVERIFY2(!edited.playlist.contains(tree + picture), qPrintable(picture));
+        // Nested entries put a subfolder's pictures in once for each entry reaching it.
+        QCOMPARE(edited.playlist.count(tree + QStringLiteral("Pics/top.jpg")), 1);
+        if (change != Change::PictureRemoved)
+            QCOMPARE(edited.playlist.count(tree + QStringLiteral("Pics/a/x.jpg")),
+                     everySubfolder ? 2 : 1);
     }
 
     void foldersNoLongerListedAreNotKept()

@@ -81,6 +81,44 @@ private Q_SLOTS:
         QCOMPARE(m_fs.writable(file), std::optional<bool>(false));
     }
 
+    void aFolderIsAskedAboutAsItsFilesOneByOne()
+    {
+        // Every kind of name a folder's files can be asked by, in one folder, answered from one
+        // look up of the folder as each file's own path would answer.
+        const QString folder = at(QStringLiteral("asked"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        touch(folder + QStringLiteral("/plain.jpg"));
+        touch(folder + QStringLiteral("/.dot.jpg"));
+        touch(folder + QStringLiteral("/.kept.jpg"));
+        if (::geteuid() != 0)
+            QFile::setPermissions(folder + QStringLiteral("/.kept.jpg"), QFileDevice::ReadOwner);
+        QVERIFY(QFile::link(folder + QStringLiteral("/plain.jpg"),
+                            folder + QStringLiteral("/.link.jpg")));
+        QVERIFY(QFile::link(folder + QStringLiteral("/gone.jpg"),
+                            folder + QStringLiteral("/.dangling.jpg")));
+        const QStringList names{QStringLiteral("plain.jpg"),
+                                QStringLiteral(".dot.jpg"),
+                                QStringLiteral(".kept.jpg"),
+                                QStringLiteral(".link.jpg"),
+                                QStringLiteral(".dangling.jpg"),
+                                QStringLiteral(".missing.jpg"),
+                                QStringLiteral("sub")};
+        QList<std::optional<bool>> oneByOne;
+        for (const QString& name : names)
+            oneByOne << m_fs.writable(folder + QLatin1Char('/') + name);
+        QCOMPARE(m_fs.writableIn(folder, names), oneByOne);
+        QCOMPARE(oneByOne.first(), std::optional<bool>(true));
+        QCOMPARE(oneByOne.at(2), std::optional<bool>(::geteuid() == 0));
+        QCOMPARE(oneByOne.at(4), std::nullopt);
+        // The same answers through a spelling of the folder with doubled separators, and none
+        // for the files of a folder that is not there.
+        QCOMPARE(m_fs.writableIn(m_dir.path() + QStringLiteral("//asked/"), names), oneByOne);
+        QCOMPARE(m_fs.writableIn(at(QStringLiteral("nothing-here")), names.mid(0, 2)),
+                 (QList<std::optional<bool>>{std::nullopt, std::nullopt}));
+        QCOMPARE(m_fs.writableIn(at(QStringLiteral("asked/plain.jpg")), names.mid(0, 1)),
+                 QList<std::optional<bool>>{std::nullopt});
+    }
+
     void missingPathsHaveNoAttributes()
     {
         QCOMPARE(m_fs.attributes(at(QStringLiteral("nothing-here"))), std::nullopt);

@@ -18,7 +18,7 @@ class TestListControl : public QObject
 
     void make(const QString& kind, const QStringList& items)
     {
-        if (kind == QStringLiteral("tree")) {
+        if (kind.startsWith(QStringLiteral("tree"))) {
             m_view = std::make_unique<QTableView>();
             auto tree = std::make_unique<ReportListControl>(m_view.get());
             tree->addColumn(QStringLiteral("Image File(s)"), 6500);
@@ -26,14 +26,24 @@ class TestListControl : public QObject
         } else {
             m_list = std::make_unique<StringListControl>();
         }
-        m_list->addMany(items);
+        if (!kind.endsWith(QStringLiteral("in parts"))) {
+            m_list->addMany(items);
+            return;
+        }
+        // A part per item, the first of them empty, as a rebuild adds a folder's pictures.
+        QList<TextList> parts{TextList()};
+        for (const QString& item : items)
+            parts << TextList::fromStringList({item});
+        m_list->addParts(parts);
     }
 
     static void kinds()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("widget list") << "tree";
+        QTest::newRow("widget list, added in parts") << "tree in parts";
         QTest::newRow("playlist") << "strings";
+        QTest::newRow("playlist, added in parts") << "strings in parts";
     }
 
 private Q_SLOTS:
@@ -86,6 +96,45 @@ private Q_SLOTS:
         QCOMPARE(m_list->selectedIndex(), 3);
         m_list->select(2);
         QCOMPARE(m_list->selectedIndex(), 2);
+    }
+
+    void aPlaylistInPartsReadsAsOneList()
+    {
+        // Parts of many sizes, one-byte and wide, as a rebuild of many folders makes them.
+        StringListControl list;
+        QList<TextList> parts;
+        QStringList expected;
+        for (int k = 0; k < 40; ++k) {
+            QStringList part;
+            for (int i = 0; i < k % 7; ++i)
+                part << (k % 5 == 0 ? QStringLiteral("/\u65e5/%1-%2") : QStringLiteral("/p/%1-%2"))
+                            .arg(k)
+                            .arg(i);
+            parts << TextList::fromStringList(part);
+            expected << part;
+        }
+        list.addAll(TextList::fromStringList({QStringLiteral("/file.jpg")}));
+        expected.prepend(QStringLiteral("/file.jpg"));
+        list.addParts(parts);
+        // The parts are the maker's to change afterwards; the list keeps what it was given.
+        parts.first().append(u"/changed");
+        parts[1].replace(0, u"/changed");
+        QCOMPARE(list.count(), expected.size());
+        for (int i = 1; i <= list.count(); ++i)
+            QCOMPARE(list.text(i), expected.at(i - 1));
+        QCOMPARE(list.texts(), expected);
+        QVERIFY_THROWS_EXCEPTION(Failure, list.text(list.count() + 1));
+        // Changes in the middle, then more parts after them.
+        list.remove(3);
+        expected.removeAt(2);
+        list.insert(list.count(), QStringLiteral("/in.jpg"));
+        expected.insert(expected.size() - 1, QStringLiteral("/in.jpg"));
+        list.addParts({TextList(), TextList::fromStringList({QStringLiteral("/last.jpg")})});
+        expected << QStringLiteral("/last.jpg");
+        list.add(QStringLiteral("/one more.jpg"));
+        expected << QStringLiteral("/one more.jpg");
+        QCOMPARE(list.texts(), expected);
+        QCOMPARE(list.text(list.count() - 1), QStringLiteral("/last.jpg"));
     }
 
     void itemUnderAPoint()

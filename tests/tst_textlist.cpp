@@ -51,7 +51,7 @@ private Q_SLOTS:
         QStringList expected;
         for (int step = 0; step < 600; ++step) {
             const qsizetype n = expected.size();
-            switch (pick(8)) {
+            switch (pick(9)) {
             case 0:
             case 1: {
                 const QString text = word();
@@ -86,6 +86,17 @@ private Q_SLOTS:
                 const QStringList more{word(), word()};
                 list.append(TextList::fromStringList(more));
                 expected.append(more);
+                break;
+            }
+            case 7: {
+                // Parts, empty ones among them, and while it is short the list itself: that part
+                // shares the block the list is growing.
+                const QStringList more{word(), word(), word()};
+                const bool itself = n < 40;
+                list.append(QList<TextList>{TextList(), TextList::fromStringList(more.mid(0, 1)),
+                                            itself ? list : TextList(), TextList(),
+                                            TextList::fromStringList(more.mid(1))});
+                expected += more.mid(0, 1) + (itself ? expected : QStringList()) + more.mid(1);
                 break;
             }
             default:

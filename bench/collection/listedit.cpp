@@ -30,6 +30,10 @@ public:
         return m_real.folderStamp(folder);
     }
     std::optional<bool> writable(const QString& path) override { return m_real.writable(path); }
+    QList<std::optional<bool>> writableIn(const QString& folder, const QStringList& names) override
+    {
+        return m_real.writableIn(folder, names);
+    }
     bool fileReallyExists(const QString& path) override { return m_real.fileReallyExists(path); }
     bool pathExists(const QString& path) override { return m_real.pathExists(path); }
 

@@ -2,8 +2,9 @@
 """Makes the synthetic picture tree the rebuild benchmark walks.
 
 About 100,000 empty files in 5,000 folders over 6 levels, with mixed-case picture and
-other extensions, some dot-files and dot-folders, and one symbolic link back to the top.
-Deterministic: the same arguments make the same tree.
+other extensions, some dot-files (3%, or the share given) and dot-folders, and one symbolic
+link back to the top. Deterministic: the same arguments make the same tree.
+  make-tree.py [ROOT [FOLDERS [FILES_PER_FOLDER [DOT_FILE_SHARE]]]]
 """
 import os
 import random
@@ -14,6 +15,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "/tmp/pictavo-bench-tree"
     folders_wanted = int(sys.argv[2]) if len(sys.argv) > 2 else 5000
     files_per_folder = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    dot_files = float(sys.argv[4]) if len(sys.argv) > 4 else 0.03
     rng = random.Random(2026)
     extensions = ["jpg", "JPG", "jpeg", "JPEG", "Jpg", "bmp", "BMP", "gif", "GIF", "png", "txt"]
 
@@ -38,7 +40,7 @@ def main():
     for folder, _, _ in os.walk(root):
         for i in range(files_per_folder):
             ext = rng.choice(extensions)
-            name = ("." if rng.random() < 0.03 else "") + "IMG_%05d.%s" % (i, ext)
+            name = ("." if rng.random() < dot_files else "") + "IMG_%05d.%s" % (i, ext)
             with open(os.path.join(folder, name), "w"):
                 pass
             files += 1

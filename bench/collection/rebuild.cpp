@@ -7,9 +7,11 @@
 #include <sys/resource.h>
 
 namespace {
+// Blocks in use, the large ones malloc maps on their own among them.
 double heapInUseMegabytes()
 {
-    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 long peakKilobytes()

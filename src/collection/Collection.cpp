@@ -8,6 +8,7 @@
 #include "core/SettingsStore.h"
 #include "platform/Dialogs.h"
 #include "platform/EventPump.h"
+#include "platform/Failure.h"
 #include "platform/ListControl.h"
 #include "platform/Pointer.h"
 #include "platform/Shell.h"
@@ -64,12 +65,13 @@ void Collection::CorrelateListviewsWrapper()
     }
 
     const QStringList folders = m_lists.folders.texts();
+    // Each folder's pictures as they are kept: the playlist shares them, copying none.
+    QList<TextList> pictures;
     for (const QString& f : folders) {
-        if (f.isEmpty() || !m_tools.walk.IsFolder(f))
-            continue;
-        const TextList pictures = picturesUnder(f);
-        m_tools.errors.step(where, 4, [&] { m_lists.playlist.items().addAll(pictures); });
+        if (!f.isEmpty() && m_tools.walk.IsFolder(f))
+            pictures.append(picturesUnder(f));
     }
+    m_tools.errors.step(where, 4, [&] { m_lists.playlist.items().addParts(pictures); });
     keepOnlyWalked();
     tellLeftOutNames();
 }
@@ -79,20 +81,18 @@ void Collection::keepOnlyWalked()
     m_pictures.removeIf([this](QHash<QString, FolderPictures>::iterator kept) {
         return !kept->read || m_listings.walkedRead(kept.key()) != kept->read;
     });
-    // The settled pictures serve one rebuild; the playlist holds its own copy of them.
-    for (FolderPictures& kept : m_pictures)
-        kept.settled = TextList();
     m_listings.dropUnwalked();
 }
 
-TextList Collection::picturesUnder(const QString& folder)
+QList<TextList> Collection::picturesUnder(const QString& folder)
 {
     // Each entry is walked with its own fresh list, so nothing is listed twice across entries;
     // the folders' listings are kept from one rebuild to the next, and only the folders
     // changed since are read again.
     QStringList workList{Paths::withSeparator(folder)};
     m_tools.walk.GetSubDirectories2016(workList, true, &m_listings);
-    TextList pictures;
+    QList<TextList> pictures;
+    pictures.reserve(workList.size());
     for (const QString& w : std::as_const(workList)) {
         pictures.append(settledPicturesIn(w));
         m_tools.pump.soon();
@@ -104,24 +104,41 @@ TextList Collection::settledPicturesIn(const QString& workEntry)
 {
     // A copy (shared, not deep): a rebuild started from the pump could replace the kept one.
     const FolderPictures found = picturesIn(workEntry);
+    if (found.dotFiles.isEmpty())
+        return found.runs.first();
     if (found.settledIn == m_rebuilds)
         return found.settled;
-    TextList settled = found.runs.first();
+    // Whether a dot-file is left out hangs on its own attributes, which can change without its
+    // folder changing: looked at again at every rebuild, all of a folder's at once.
+    const QList<std::optional<bool>> hidden =
+        m_tools.walk.hiddenArchiveOnlyIn(found.folder, found.dotFiles);
+    QList<bool> shown(found.dotFiles.size());
     for (qsizetype i = 0; i < found.dotFiles.size(); ++i) {
-        // Whether a dot-file is left out hangs on its own attributes, which can change without
-        // its folder changing: looked at again at every rebuild.
         bool skip = false;
         m_tools.errors.step(locationIn("Main.CorrelateListviewsWrapper"), 4, [&] {
-            skip =
-                m_tools.walk.isHiddenArchiveOnly(found.dotFiles[i].look, found.dotFiles[i].known);
+            if (!hidden.at(i))
+                throw Failure(QStringLiteral("File not found: ") +
+                              fileIn(found.folder, found.dotFiles[i].name));
+            skip = *hidden.at(i);
         });
-        if (!skip)
-            settled.append(found.dotFiles[i].path);
-        settled.append(found.runs[i + 1]);
+        shown[i] = !skip;
     }
-    if (const auto kept = m_pictures.find(workEntry);
+    // Made again only when another dot-file shows than last time.
+    TextList settled = found.settled;
+    if (found.settledIn == 0 || shown != found.shown) {
+        QList<TextList> parts{found.runs.first()};
+        for (qsizetype i = 0; i < found.dotFiles.size(); ++i) {
+            if (shown[i])
+                parts.append(found.dotFilePaths[i]);
+            parts.append(found.runs[i + 1]);
+        }
+        settled = TextList();
+        settled.append(parts);
+    }
+    if (const auto kept = m_pictures.find(ListingCache::keyOf(workEntry));
         kept != m_pictures.end() && kept->read == found.read) {
         kept->settled = settled;
+        kept->shown = shown;
         kept->settledIn = m_rebuilds;
     }
     return settled;
@@ -132,14 +149,15 @@ const Collection::FolderPictures& Collection::picturesIn(const QString& workEntr
     static const QStringList imageExtensions{QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
                                              QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
     const std::optional<quint64> read = m_listings.walkedRead(workEntry);
-    if (const auto kept = m_pictures.constFind(workEntry);
+    const QString key = m_listings.keptKeyOf(workEntry);
+    if (const auto kept = m_pictures.constFind(key);
         read && kept != m_pictures.constEnd() && kept->read == read) {
         m_tools.walk.leftOut(workEntry, kept->leftOut);
         return *kept;
     }
-    FolderPictures found{read, {TextList()}, {}, 0, {}, 0};
-    const int leftOutBefore = m_tools.walk.leftOutCount();
     const QString d = folderOf(workEntry);
+    FolderPictures found{read, d, {TextList()}, {}, {}, 0, {}, {}, 0};
+    const int leftOutBefore = m_tools.walk.leftOutCount();
     const QList<QList<FolderEntry>> byExtension =
         m_tools.walk.listFileEntries(d, imageExtensions, &m_listings);
     for (const QList<FolderEntry>& entries : byExtension) {
@@ -148,7 +166,9 @@ const Collection::FolderPictures& Collection::picturesIn(const QString& workEntr
                 continue;
             const QString p = fileIn(d, n.name);
             if (n.hidden) {
-                found.dotFiles.append({Paths::FixDoubleBackslashes(p), p, n.knownAttributes});
+                found.dotFiles.append({n.name, n.knownAttributes});
+                found.dotFilePaths.append(
+                    TextList::fromStringList({Paths::FixDoubleBackslashes(p)}));
                 found.runs.append(TextList());
             } else {
                 found.runs.last().append(Paths::FixDoubleBackslashes(p));
@@ -156,7 +176,7 @@ const Collection::FolderPictures& Collection::picturesIn(const QString& workEntr
         }
     }
     found.leftOut = m_tools.walk.leftOutCount() - leftOutBefore;
-    return *m_pictures.emplace(workEntry, std::move(found));
+    return *m_pictures.emplace(key, std::move(found));
 }
 
 void Collection::tellLeftOutNames()

@@ -87,24 +87,25 @@ private:
     // the pictures in order, as runs between the dot-files, which are settled each time.
     struct FolderPictures
     {
-        struct DotFile
-        {
-            QString path;
-            QString look; // where its attributes are looked up
-            int known;    // and what its listing says of them
-        };
         std::optional<quint64> read; // the listing's read it came from
+        QString folder;              // as it was listed, where the dot-files are looked up
         QList<TextList> runs;        // one more than there are dot-files
-        QList<DotFile> dotFiles;
+        // The dot-files by name, with what the listing says of them, and the one text the
+        // playlist shows of each.
+        QList<FolderWalk::FileOfFolder> dotFiles;
+        QList<TextList> dotFilePaths;
         int leftOut = 0; // matching names the file-name encoding cannot carry
-        // The pictures with the dot-files settled, and in which rebuild: every entry whose
-        // walk reaches the folder in that rebuild takes them as they are.
+        // The pictures with the dot-files settled, which dot-files showed, and in which rebuild:
+        // every entry whose walk reaches the folder in that rebuild takes them as they are,
+        // and a later rebuild that finds the same dot-files shown takes them again.
         TextList settled;
-        quint64 settledIn = 0;
+        QList<bool> shown;
+        quint64 settledIn = 0; // 0: never
     };
     const FolderPictures& picturesIn(const QString& workEntry);
-    // The pictures of the folder tree of one entry of the folder list, in walk order.
-    TextList picturesUnder(const QString& folder);
+    // The pictures of the folder tree of one entry of the folder list, in walk order, folder
+    // by folder.
+    QList<TextList> picturesUnder(const QString& folder);
     // The folder's pictures in this rebuild, its dot-files looked at once however many entries
     // reach it.
     TextList settledPicturesIn(const QString& workEntry);
@@ -116,7 +117,9 @@ private:
     FolderWalk::LeftOutNames m_leftOutTold;
     // What the last rebuild read of the listed folders' trees.
     ListingCache m_listings;
-    QHash<QString, FolderPictures> m_pictures; // by folder path as walked
+    // By the folder's key in the listings: the pictures' paths, collapsed, are the same under
+    // every spelling of the folder's path that has that key.
+    QHash<QString, FolderPictures> m_pictures;
     quint64 m_rebuilds = 0;
 };
 

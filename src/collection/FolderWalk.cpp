@@ -16,29 +16,54 @@ constexpr int kHiddenSystemLink = kHiddenSystemFolder | Attr::ReparsePoint;     
 constexpr int kHiddenArchive = Attr::Hidden | Attr::Archive;                       // 34
 } // namespace
 
+QString ListingCache::keyOf(const QString& folder)
+{
+    return Paths::FixDoubleBackslashes(folder);
+}
+
+QString ListingCache::keptKeyOf(const QString& folder) const
+{
+    const QString key = keyOf(folder);
+    const auto kept = m_folders.constFind(key);
+    return kept != m_folders.constEnd() ? kept.key() : key;
+}
+
+ListingCache::Read::Read(FolderListing listing) : FolderListing(std::move(listing))
+{
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind == FolderEntry::Kind::Folder)
+            folders.push_back(i);
+    }
+}
+
 ListingCache::Listing ListingCache::read(FileSystem& fileSystem, const QString& folder)
 {
+    const QString key = keyOf(folder);
+    const auto kept = m_folders.find(key);
+    // One look per folder between two drops: a folder reached again, by another entry or
+    // another spelling of its path, gives what it gave the first time.
+    if (kept != m_folders.end() && kept->walked)
+        return kept->listing;
     const std::optional<FolderStamp> stamp = fileSystem.folderStamp(folder);
-    if (const auto kept = m_folders.find(folder);
-        stamp && kept != m_folders.end() && kept->stamp == stamp) {
+    if (stamp && kept != m_folders.end() && kept->stamp == stamp) {
         kept->walked = true;
         return kept->listing;
     }
-    auto listing = std::make_shared<const FolderListing>(fileSystem.listFolder(folder));
+    auto listing = std::make_shared<const Read>(fileSystem.listFolder(folder));
     if (listing->error != ListingError::None) {
-        m_folders.remove(folder);
+        m_folders.remove(key);
         return listing;
     }
     // What a link leads to can change with its folder's times left as they are.
     const bool links = std::any_of(listing->entries.cbegin(), listing->entries.cend(),
                                    [](const FolderEntry& entry) { return entry.link; });
-    m_folders.insert(folder, Kept{links ? std::nullopt : stamp, listing, ++m_reads});
+    m_folders.insert(key, Kept{links ? std::nullopt : stamp, listing, ++m_reads});
     return listing;
 }
 
 std::optional<quint64> ListingCache::walkedRead(const QString& folder) const
 {
-    const auto kept = m_folders.constFind(folder);
+    const auto kept = m_folders.constFind(keyOf(folder));
     if (kept == m_folders.constEnd() || !kept->walked)
         return std::nullopt;
     return kept->read;
@@ -46,7 +71,7 @@ std::optional<quint64> ListingCache::walkedRead(const QString& folder) const
 
 ListingCache::Listing ListingCache::walked(const QString& folder) const
 {
-    const auto kept = m_folders.constFind(folder);
+    const auto kept = m_folders.constFind(keyOf(folder));
     return kept != m_folders.constEnd() && kept->walked ? kept->listing : nullptr;
 }
 
@@ -87,6 +112,23 @@ bool FolderWalk::isHiddenArchiveOnly(const QString& path, int knownAttributes)
     return *writable;
 }
 
+QList<std::optional<bool>> FolderWalk::hiddenArchiveOnlyIn(const QString& folder,
+                                                           const QList<FileOfFolder>& files)
+{
+    QStringList asked;
+    for (const FileOfFolder& file : files) {
+        if (file.knownAttributes == kHiddenArchive)
+            asked.append(file.name);
+    }
+    const QList<std::optional<bool>> writable = m_fs.writableIn(folder, asked);
+    QList<std::optional<bool>> answers;
+    answers.reserve(files.size());
+    qsizetype next = 0;
+    for (const FileOfFolder& file : files)
+        answers.append(file.knownAttributes == kHiddenArchive ? writable.value(next++) : false);
+    return answers;
+}
+
 std::optional<int> FolderWalk::folderAttributes(const QString& folder) const
 {
     const auto known = m_known.constFind(folder);
@@ -118,7 +160,7 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
         if (!qualifiesForDescent(v, *attributes))
             continue;
         const ListingCache::Listing held = read(v, cache);
-        const FolderListing& listing = *held;
+        const ListingCache::Read& listing = *held;
         if (listing.error == ListingError::PermissionDenied ||
             listing.error == ListingError::PathNotFound) {
             // Refused or vanished: neither descended into nor, later, listed for files.
@@ -132,9 +174,8 @@ void FolderWalk::walkLevel(QStringList& workList, bool recursive, ListingCache* 
             continue;
         }
         m_errors.step(kWalkLocation, 24, [&] {
-            for (const FolderEntry& entry : listing.entries) {
-                if (entry.kind != FolderEntry::Kind::Folder)
-                    continue;
+            for (const std::size_t folder : listing.folders) {
+                const FolderEntry& entry = listing.entries[folder];
                 m_pump.soon();
                 const QString& n = entry.name;
                 // A link back up the tree would make the walk go round for ever.
@@ -170,7 +211,7 @@ ListingCache::Listing FolderWalk::read(const QString& folder, ListingCache* cach
 {
     if (cache)
         return cache->read(m_fs, folder);
-    return std::make_shared<const FolderListing>(m_fs.listFolder(folder));
+    return std::make_shared<const ListingCache::Read>(m_fs.listFolder(folder));
 }
 
 void FolderWalk::leftOut(const QString& folder, int count)

@@ -13,24 +13,40 @@ class Dialogs;
 class ErrorReport;
 class EventPump;
 
-// The listings walks read, by folder path as walked. Within a walk, the files of each folder
-// are taken from the same single read; a later walk takes a kept listing again while its
-// folder's stamp is unchanged, and reads only the folders that changed.
+// The listings walks read, by folder path as walked with doubled separators collapsed, so that
+// one folder reached under several spellings of its path ("a//b/", "a/b//") is read once.
+// Within a walk, the files of each folder are taken from the same single read; a later walk
+// takes a kept listing again while its folder's stamp is unchanged, and reads only the folders
+// that changed.
 class ListingCache
 {
 public:
-    using Listing = std::shared_ptr<const FolderListing>;
+    // A listing with the places of its folders among its entries, found once per read: a walk
+    // that goes through it again steps over the files.
+    struct Read : FolderListing
+    {
+        explicit Read(FolderListing listing);
+        std::vector<std::size_t> folders;
+    };
+    using Listing = std::shared_ptr<const Read>;
 
-    // The folder's listing: the kept one when the folder's stamp still matches it, else a fresh
-    // read, kept when whole (a refused or failed read is not). Shared, so that it outlives a
-    // rebuild started while it is being gone through (the walk keeps the events flowing).
+    // The folder's listing: the one read or confirmed since the last dropUnwalked(), else the
+    // kept one when the folder's stamp still matches it, else a fresh read, kept when whole (a
+    // refused or failed read is not). Shared, so that it outlives a rebuild started while it
+    // is being gone through (the walk keeps the events flowing).
     Listing read(FileSystem& fileSystem, const QString& folder);
     // The listing read or confirmed since the last dropUnwalked(), if any.
     Listing walked(const QString& folder) const;
     // Which read that listing came from, if any: every fresh read of a folder has a number of
     // its own, so what a caller made of a listing holds while the number is the same.
     std::optional<quint64> walkedRead(const QString& folder) const;
-    void remove(const QString& folder) { m_folders.remove(folder); }
+    void remove(const QString& folder) { m_folders.remove(keyOf(folder)); }
+    // The key a folder's listing is kept under: paths with the same key name the same folder,
+    // and the paths of the files in it read the same once their doubled separators are
+    // collapsed.
+    static QString keyOf(const QString& folder);
+    // The same key, as kept here when it is: what keeps more for the folder can share it.
+    QString keptKeyOf(const QString& folder) const;
     // Forgets the folders not read or confirmed since the last call, so that only what the
     // lists still reach is kept.
     void dropUnwalked();
@@ -87,6 +103,15 @@ public:
     // listing settles every bit but read-only (a file changed into a link or a folder changes
     // its folder too), so only hidden plain files cost a look at the disk, for that bit alone.
     bool isHiddenArchiveOnly(const QString& path, int knownAttributes);
+    // The same for files of one folder, by name, with one look up of the folder: nothing for a
+    // file that is not there.
+    struct FileOfFolder
+    {
+        QString name;
+        int knownAttributes;
+    };
+    QList<std::optional<bool>> hiddenArchiveOnlyIn(const QString& folder,
+                                                   const QList<FileOfFolder>& files);
 
 private:
     bool qualifiesForDescent(const QString& folder, int attributes) const;

@@ -6,13 +6,14 @@ namespace {
 // One pass, pairs not overlapping: "//" -> "/", "///" -> "//".
 QString collapsePairs(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* next = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        out += text[i];
+        *next++ = text[i];
         if (text[i] == Separator && i + 1 < text.size() && text[i + 1] == Separator)
             ++i;
     }
+    out.truncate(next - out.constData());
     return out;
 }
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -85,6 +87,16 @@ public:
     virtual std::optional<FolderStamp> folderStamp(const QString& folder) = 0;
     // Whether the user may write to the file at path; nothing when there is no such file.
     virtual std::optional<bool> writable(const QString& path) = 0;
+    // The same for files of one folder, by their names in it (no separator), in their order; a
+    // platform may answer them all from one look up of the folder's path.
+    virtual QList<std::optional<bool>> writableIn(const QString& folder, const QStringList& names)
+    {
+        QList<std::optional<bool>> answers;
+        answers.reserve(names.size());
+        for (const QString& name : names)
+            answers.append(writable(folder + QLatin1Char('/') + name));
+        return answers;
+    }
     // True when path can be opened as an existing file (not a folder).
     virtual bool fileReallyExists(const QString& path) = 0;
     // True when the date and time of the file or folder can be read.

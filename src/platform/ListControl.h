@@ -20,6 +20,13 @@ public:
     // Adds many items at the end in one go; into an empty list, they share the texts' block.
     virtual void addAll(const TextList& texts) = 0;
     void addMany(const QStringList& texts) { addAll(TextList::fromStringList(texts)); }
+    // Adds every part's items at the end, in order, making room for them all at once.
+    virtual void addParts(const QList<TextList>& parts)
+    {
+        TextList texts;
+        texts.append(parts);
+        addAll(texts);
+    }
     // All the items: a copy that costs nothing until one side changes.
     virtual TextList all() const = 0;
     // Inserts so that the new item stands at index (1 ... count + 1).
@@ -44,17 +51,20 @@ protected:
     static void checkIndex(int index, int last);
 };
 
-// The hidden playlist: the list operations over the texts alone. Built from the file list, it
-// shares that list's block until a folder's pictures are added to it.
+// The hidden playlist: the list operations over the texts alone. Its items are kept as the
+// blocks they were added in, shared with whoever made them: built from the file list and the
+// folders' pictures, it copies none of them. A change inside the items first makes them one
+// block.
 class StringListControl final : public ListControl
 {
 public:
-    int count() const override { return static_cast<int>(m_items.size()); }
+    int count() const override { return m_ends.isEmpty() ? 0 : int(m_ends.last()); }
     QString text(int index) const override;
     void setText(int index, const QString& text) override;
     void add(const QString& text) override;
     void addAll(const TextList& texts) override;
-    TextList all() const override { return m_items; }
+    void addParts(const QList<TextList>& parts) override;
+    TextList all() const override;
     void insert(int index, const QString& text) override;
     void remove(int index) override;
     void clear() override;
@@ -67,6 +77,10 @@ public:
     void takeFocus() override {}
 
 private:
-    TextList m_items;
+    // The items as one block, the only one left.
+    TextList& single();
+
+    QList<TextList> m_parts; // none empty
+    QList<qsizetype> m_ends; // how many items the parts up to each one hold
     int m_selected = 0;
 };

@@ -109,16 +109,50 @@ void TextList::append(const TextList& more)
     const qsizetype room = m_isWide ? m_wide.capacity() : m_narrow.capacity();
     if (at + more.m_ends.last() > room)
         reserve(std::max(at + more.m_ends.last(), room + room / 2));
+    appendWithin(more);
+}
+
+void TextList::append(const QList<TextList>& parts)
+{
+    qsizetype texts = size();
+    qsizetype characters = isEmpty() ? 0 : m_ends.last();
+    bool wide = m_isWide;
+    const TextList* only = nullptr;
+    for (const TextList& part : parts) {
+        if (part.isEmpty())
+            continue;
+        only = texts == 0 ? &part : nullptr;
+        texts += part.size();
+        characters += part.m_ends.last();
+        wide = wide || part.m_isWide;
+    }
+    if (only && texts == only->size()) {
+        *this = *only; // shares the block
+        return;
+    }
+    if (wide && !m_isWide)
+        widen();
+    reserve(characters);
+    m_ends.reserve(texts);
+    for (const TextList& part : parts) {
+        if (!part.isEmpty())
+            appendWithin(part);
+    }
+}
+
+void TextList::appendWithin(const TextList& more)
+{
+    const qsizetype at = isEmpty() ? 0 : m_ends.last();
     if (!m_isWide)
         m_narrow.append(more.m_narrow);
     else if (more.m_isWide)
         m_wide.append(more.m_wide);
     else
         m_wide.append(QLatin1StringView(more.m_narrow));
-    // No reserve of the exact size here: a long list built by appending many short ones would
-    // then be copied whole at every append, where growing as append does moves it rarely.
-    for (const qsizetype end : more.m_ends)
-        m_ends.append(at + end);
+    const qsizetype first = m_ends.size();
+    m_ends.resize(first + more.m_ends.size());
+    std::transform(more.m_ends.cbegin(), more.m_ends.cend(), m_ends.begin() + first,
+                   [at](qsizetype end) { return at + end; });
 }
 
 void TextList::insert(qsizetype i, QStringView text)

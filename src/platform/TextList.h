@@ -31,6 +31,8 @@ public:
     void reserve(qsizetype characters);
     void append(QStringView text);
     void append(const TextList& more);
+    // Every part's texts in order, with room made for them all at once.
+    void append(const QList<TextList>& parts);
     void insert(qsizetype i, QStringView text);
     void replace(qsizetype i, QStringView text);
     void removeAt(qsizetype i);
@@ -57,6 +59,8 @@ private:
     // Replaces the characters from..from + count with text, and moves the ends after them.
     void splice(qsizetype from, qsizetype count, QStringView text, qsizetype firstEndToMove);
     void widen();
+    // The characters and the ends of more, after what is here; room is made beforehand.
+    void appendWithin(const TextList& more);
     static bool fitsOneByte(QStringView text);
 
     QByteArray m_narrow; // one byte per character, while every text fits in one

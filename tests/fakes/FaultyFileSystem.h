@@ -18,6 +18,7 @@ public:
     QHash<QString, int> attributeOverrides;     // path as asked -> attribute value
     QHash<QString, FolderListing> fakeListings; // folder path as asked -> its entries
     QStringList listed;
+    QStringList askedWritable; // paths as asked
     // False: listings do not tell which real folder they read, as where the platform cannot.
     bool tellsIdentity = true;
     // A walk that goes round would list for ever (or until the test's time-out): past this
@@ -80,10 +81,28 @@ public:
     }
     std::optional<bool> writable(const QString& path) override
     {
+        askedWritable.append(path);
         if (const auto found = attributeOverrides.constFind(path);
             found != attributeOverrides.constEnd())
             return !(*found & Attr::ReadOnly);
         return m_real.writable(path);
+    }
+    QList<std::optional<bool>> writableIn(const QString& folder, const QStringList& names) override
+    {
+        bool staged = false;
+        for (const QString& name : names) {
+            askedWritable.append(folder + QLatin1Char('/') + name);
+            staged = staged || attributeOverrides.contains(askedWritable.last());
+        }
+        if (!staged)
+            return m_real.writableIn(folder, names);
+        QList<std::optional<bool>> answers;
+        for (const QString& name : names) {
+            const int attributes = attributeOverrides.value(folder + QLatin1Char('/') + name, -1);
+            answers.append(attributes >= 0 ? std::optional<bool>(!(attributes & Attr::ReadOnly))
+                                           : m_real.writable(folder + QLatin1Char('/') + name));
+        }
+        return answers;
     }
     bool fileReallyExists(const QString& path) override { return m_real.fileReallyExists(path); }
     bool pathExists(const QString& path) override { return m_real.pathExists(path); }

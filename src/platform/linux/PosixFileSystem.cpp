@@ -192,16 +192,48 @@ std::optional<FolderStamp> PosixFileSystem::folderStamp(const QString& folder)
     return stamp;
 }
 
+namespace {
+// What access() or faccessat() told of a file's write permission.
+std::optional<bool> writableBy(int result)
+{
+    if (result == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return std::nullopt;
+    return false;
+}
+} // namespace
+
 std::optional<bool> PosixFileSystem::writable(const QString& path)
 {
     const QByteArray native = encoded(path);
     if (native.isEmpty())
         return std::nullopt;
-    if (::access(native.constData(), W_OK) == 0)
-        return true;
-    if (errno == ENOENT || errno == ENOTDIR)
-        return std::nullopt;
-    return false;
+    return writableBy(::access(native.constData(), W_OK));
+}
+
+QList<std::optional<bool>> PosixFileSystem::writableIn(const QString& folder,
+                                                       const QStringList& names)
+{
+    if (names.isEmpty())
+        return {};
+    // The folder's path is looked up once; each file is then found from the folder itself.
+    const QByteArray native = encoded(folder);
+    const int dir =
+        native.isEmpty() ? -1 : ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return FileSystem::writableIn(folder, names);
+    QList<std::optional<bool>> answers;
+    answers.reserve(names.size());
+    for (const QString& name : names) {
+        const QByteArray nativeName = encoded(name);
+        if (nativeName.isEmpty() || nativeName.contains('/'))
+            answers.append(std::nullopt);
+        else
+            answers.append(writableBy(::faccessat(dir, nativeName.constData(), W_OK, 0)));
+    }
+    ::close(dir);
+    return answers;
 }
 
 bool PosixFileSystem::fileReallyExists(const QString& path)

@@ -10,6 +10,7 @@ public:
     FolderListing listFolder(const QString& folder) override;
     std::optional<FolderStamp> folderStamp(const QString& folder) override;
     std::optional<bool> writable(const QString& path) override;
+    QList<std::optional<bool>> writableIn(const QString& folder, const QStringList& names) override;
     bool fileReallyExists(const QString& path) override;
     bool pathExists(const QString& path) override;
 };
