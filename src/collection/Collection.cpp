@@ -149,7 +149,7 @@ const Collection::FolderPictures& Collection::picturesIn(const QString& workEntr
     static const QStringList imageExtensions{QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"),
                                              QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
     const std::optional<quint64> read = m_listings.walkedRead(workEntry);
-    const QString key = m_listings.keptKeyOf(workEntry);
+    const QString key = ListingCache::keyOf(workEntry);
     if (const auto kept = m_pictures.constFind(key);
         read && kept != m_pictures.constEnd() && kept->read == read) {
         m_tools.walk.leftOut(workEntry, kept->leftOut);

@@ -21,13 +21,6 @@ QString ListingCache::keyOf(const QString& folder)
     return Paths::FixDoubleBackslashes(folder);
 }
 
-QString ListingCache::keptKeyOf(const QString& folder) const
-{
-    const QString key = keyOf(folder);
-    const auto kept = m_folders.constFind(key);
-    return kept != m_folders.constEnd() ? kept.key() : key;
-}
-
 ListingCache::Read::Read(FolderListing listing) : FolderListing(std::move(listing))
 {
     for (std::size_t i = 0; i < entries.size(); ++i) {

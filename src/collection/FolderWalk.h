@@ -45,8 +45,6 @@ public:
     // and the paths of the files in it read the same once their doubled separators are
     // collapsed.
     static QString keyOf(const QString& folder);
-    // The same key, as kept here when it is: what keeps more for the folder can share it.
-    QString keptKeyOf(const QString& folder) const;
     // Forgets the folders not read or confirmed since the last call, so that only what the
     // lists still reach is kept.
     void dropUnwalked();

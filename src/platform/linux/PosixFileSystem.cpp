@@ -1,5 +1,7 @@
 #include "PosixFileSystem.h"
 
+#include "platform/linux/Descriptor.h"
+
 #include <QFile>
 #include <QUtf8StringView>
 
@@ -219,9 +221,9 @@ QList<std::optional<bool>> PosixFileSystem::writableIn(const QString& folder,
         return {};
     // The folder's path is looked up once; each file is then found from the folder itself.
     const QByteArray native = encoded(folder);
-    const int dir =
-        native.isEmpty() ? -1 : ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    const Descriptor dir(
+        native.isEmpty() ? -1 : ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
         return FileSystem::writableIn(folder, names);
     QList<std::optional<bool>> answers;
     answers.reserve(names.size());
@@ -230,9 +232,8 @@ QList<std::optional<bool>> PosixFileSystem::writableIn(const QString& folder,
         if (nativeName.isEmpty() || nativeName.contains('/'))
             answers.append(std::nullopt);
         else
-            answers.append(writableBy(::faccessat(dir, nativeName.constData(), W_OK, 0)));
+            answers.append(writableBy(::faccessat(dir.get(), nativeName.constData(), W_OK, 0)));
     }
-    ::close(dir);
     return answers;
 }
 
