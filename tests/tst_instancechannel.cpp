@@ -169,6 +169,7 @@ private Q_SLOTS:
         const QByteArray native = QFile::encodeName(path());
         if (::unlink(native.constData()) != 0)
             ::rmdir(native.constData());
+        QFile::remove(m_runtime.filePath(QStringLiteral("pictavo.lock")));
     }
 
     void aRequestIsAnsweredOverAUserOnlySocket()
@@ -399,6 +400,52 @@ private Q_SLOTS:
         QVERIFY2(start.acquire(), qPrintable(start.problem()));
         QCOMPARE(start.problem(), QString());
         start.release();
+    }
+
+    // Two copies start at once: one has made the lock file but not yet written its process id
+    // into it, or is just removing it as it ends. The other waits for the file to say, and
+    // neither ends quietly nor reports a lock no copy holds while it does.
+    void aLockBeingMadeOrRemovedIsWaitedFor_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("its process id is written") << true << false;
+        QTest::newRow("it is removed") << false << true;
+    }
+    void aLockBeingMadeOrRemovedIsWaitedFor()
+    {
+        QFETCH(bool, written);
+        QFETCH(bool, taken);
+        // What a copy that runs writes, taken from a real lock.
+        const QString held = m_runtime.filePath(QStringLiteral("held.lock"));
+        LockFileInstance running(held);
+        QVERIFY2(running.acquire(), qPrintable(running.problem()));
+        QFile heldFile(held);
+        QVERIFY(heldFile.open(QIODevice::ReadOnly));
+        const QByteArray info = heldFile.readAll();
+        QVERIFY(!info.isEmpty());
+
+        const QString path = m_runtime.filePath(QStringLiteral("pictavo.lock"));
+        QFile made(path);
+        QVERIFY(made.open(QIODevice::NewOnly | QIODevice::WriteOnly));
+        made.close();
+        std::thread owner([&] {
+            std::this_thread::sleep_for(150ms);
+            if (written) {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+                    file.write(info);
+            } else {
+                QFile::remove(path);
+            }
+        });
+        LockFileInstance start(path);
+        const bool acquired = start.acquire();
+        owner.join();
+        QCOMPARE(acquired, taken);
+        QCOMPARE(start.problem(), QString());
+        start.release();
+        running.release();
     }
 
     // What stands where the socket belongs is named, with what to do, by both ends; neither

@@ -2,7 +2,9 @@
 
 #include "platform/linux/PrivateFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -29,6 +31,11 @@ LockFileInstance::Folder LockFileInstance::runtimeFolder()
                 QStringLiteral("the folder %1 cannot be trusted: %2").arg(own, folder.problem())};
 }
 
+namespace {
+// How long a lock file that names no copy is given to say one, as a copy that starts writes it.
+constexpr int kSettlingTime = 1000; // ms
+} // namespace
+
 LockFileInstance::LockFileInstance()
 {
     const Folder folder = runtimeFolder();
@@ -47,19 +54,29 @@ bool LockFileInstance::acquire()
         return false; // no folder to keep it in: m_problem says why
     m_lock = std::make_unique<QLockFile>(m_path);
     m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
-    if (m_lock->tryLock(0)) {
-        m_problem.clear();
-        return true;
-    }
-    // Held by a copy that runs: it names a process that is there (one that has gone would
-    // have made the lock stale, and taken over).
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    const QLockFile::LockError error = m_lock->error();
-    if (error == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &application)) {
-        m_problem.clear();
-        return false;
+    // A copy that starts at the same moment makes the file first and writes its process id
+    // into it a moment later; one that ends removes it. Either way what the file says is
+    // asked again for a short while before it is called a lock no copy holds.
+    QDeadlineTimer settling(kSettlingTime);
+    QLockFile::LockError error = QLockFile::NoError;
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            m_problem.clear();
+            return true;
+        }
+        // Held by a copy that runs: it names a process that is there (one that has gone
+        // would have made the lock stale, and taken over).
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        error = m_lock->error();
+        if (error == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &application)) {
+            m_problem.clear();
+            return false;
+        }
+        if (error != QLockFile::LockFailedError || settling.hasExpired())
+            break;
+        QThread::msleep(10);
     }
     m_problem = QStringLiteral("the instance lock %1 cannot be taken: %2")
                     .arg(m_path, error == QLockFile::PermissionError
