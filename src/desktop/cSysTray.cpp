@@ -76,12 +76,14 @@ void cSysTray::waitForPlace()
     // until placed: a balloon shown now would point there. An icon whose host tells no place
     // at all (a StatusNotifierItem, as on KDE Plasma) has nothing to wait for.
     constexpr int kWaitMs = 3000;
-    const auto unplaced = [this] {
-        const QRect place = m_icon.geometry();
-        return place.isValid() && place.topLeft().isNull();
-    };
-    if (m_icon.isVisible())
-        waitUntil([&unplaced] { return !unplaced(); }, kWaitMs);
+    if (!m_icon.isVisible())
+        return;
+    waitUntil(
+        [this] {
+            const QRect place = m_icon.geometry();
+            return !place.isValid() || !place.topLeft().isNull();
+        },
+        kWaitMs);
 }
 
 void cSysTray::ShowBalloon(const QString& Tip, const QString& sTitle, int ShowTimer, bool ShowOnce)

@@ -126,8 +126,8 @@ void TextList::append(const QList<TextList>& parts)
         characters += part.m_ends.last();
         wide = wide || part.m_isWide;
     }
-    if (only && texts == only->size()) {
-        *this = *only; // shares the block
+    if (only) {
+        *this = *only; // the one part, into an empty list: shares its block
         return;
     }
     if (wide && !m_isWide)

@@ -89,18 +89,13 @@ public:
     }
     QList<std::optional<bool>> writableIn(const QString& folder, const QStringList& names) override
     {
-        bool staged = false;
-        for (const QString& name : names) {
-            askedWritable.append(folder + QLatin1Char('/') + name);
-            staged = staged || attributeOverrides.contains(askedWritable.last());
-        }
-        if (!staged)
-            return m_real.writableIn(folder, names);
-        QList<std::optional<bool>> answers;
-        for (const QString& name : names) {
-            const int attributes = attributeOverrides.value(folder + QLatin1Char('/') + name, -1);
-            answers.append(attributes >= 0 ? std::optional<bool>(!(attributes & Attr::ReadOnly))
-                                           : m_real.writable(folder + QLatin1Char('/') + name));
+        // The real folder-wide answers, with what a test staged in their place.
+        QList<std::optional<bool>> answers = m_real.writableIn(folder, names);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            askedWritable.append(folder + QLatin1Char('/') + names.at(i));
+            if (const auto found = attributeOverrides.constFind(askedWritable.last());
+                found != attributeOverrides.constEnd())
+                answers[i] = !(*found & Attr::ReadOnly);
         }
         return answers;
     }
